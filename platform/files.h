@@ -1,0 +1,91 @@
+#pragma once
+// Files as the programs of the suite use them: named by DOS paths (resolved
+// through machine.h), opened sequentially or for random access, every failure
+// carrying the run-time error number a Windows program of that era reports.
+//
+//   53 File not found      input open of a missing file; kill with no match;
+//                          copy of a missing source
+//   54 Bad file mode       reading a file opened for output, and the like
+//   57 Device I/O error    the disk failed a read or write
+//   61 Disk full           no room (also a file-size limit)
+//   68 Device unavailable  a drive that is not there
+//   70 Permission denied   a file that may not be read or written (also a
+//                          read-only target: we report 70, never 75)
+//   71 Disk not ready      a drive without a medium
+//   75 Path/File access    a folder, FIFO, device or socket where a file was
+//                          expected; make directory that exists
+//   76 Path not found      a folder in the path is missing
+//
+// Only regular files are ever opened: a FIFO is refused without being opened
+// for reading, so nothing here can block.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace pel::files {
+
+// An open file; closes when destroyed.
+class File {
+ public:
+  File();
+  ~File();
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  bool isOpen() const;
+  void close();
+  // Size in bytes as the file stands now.
+  Result<std::int64_t> size() const;
+
+  // Sequential input: every byte from here to the end.
+  Result<std::string> readAll();
+  // Sequential output: writes the bytes as they are.
+  Status write(std::string_view bytes);
+  // Print #: the bytes followed by CR LF.
+  Status printLine(std::string_view bytes);
+  // Random access: record `number` (from 1) of `length` bytes; a shorter file
+  // gives the bytes there are (possibly none).
+  Result<std::string> readRecord(std::int64_t number, std::size_t length);
+
+ private:
+  friend struct FileAccess;
+  int m_fd = -1;
+  int m_mode = 0;
+};
+
+// Open For Input: the file must exist and be a regular file that can be read.
+Result<File> openInput(std::string_view dosPath);
+// Open For Output: creates a missing file, empties an existing one.
+Result<File> openOutput(std::string_view dosPath);
+// Open For Random: creates a missing file; opens read-write, else read-only,
+// else write-only, as the Basic runtime tries them.
+Result<File> openRandom(std::string_view dosPath);
+
+// Writes `bytes` as the whole new content of `dosPath` so that the file appears
+// whole or not at all: a failure part way (disk full, the process killed)
+// leaves the old content. A symbolic link is followed and stays a link; the
+// file keeps its owner and permissions; a new file is created. A read-only file
+// or a missing folder fails as openOutput would.
+Status replaceContents(std::string_view dosPath, std::string_view bytes);
+
+// Kill: deletes every file matching the pattern ("C:\X\*.*"); 53 when nothing
+// matches.
+Status kill(std::string_view dosPattern);
+// MkDir: 75 when it exists, 76 when the parent is missing.
+Status mkDir(std::string_view dosPath);
+// FileCopy: replaces an existing target; 53 for a missing source.
+Status copy(std::string_view dosSource, std::string_view dosTarget);
+// Whether a file (not a folder) exists at the path.
+bool fileExists(std::string_view dosPath);
+// Whether a folder exists at the path.
+bool dirExists(std::string_view dosPath);
+
+// The one place that turns an errno into a classic error number.
+Error fromErrno(int errnoValue, std::string_view what);
+
+}  // namespace pel::files

@@ -1,0 +1,53 @@
+#pragma once
+// Starting programs from a Windows command line, not waited for.
+//
+// The program part of the command line is a quoted name ("C:\a b\x.exe" rest)
+// or an unquoted one; an unquoted name with blanks is tried prefix by prefix:
+// `C:\Program Files\Sub Dir\app name.exe` tries C:\Program.exe, then
+// C:\Program Files\Sub.exe, C:\Program Files\Sub Dir\app.exe, then the whole.
+// A name without an extension gets ".exe". A name without a folder is looked
+// for in: the starting program's own folder, the current directory, the Windows
+// system folder (C:\WINDOWS\SYSTEM), the Windows folder, then each folder of the
+// host's PATH. Names match without regard to case and by 8.3 alias.
+//
+// The rest of the command line, blanks at its start dropped, reaches the child
+// as its one argument (no argument when it is empty). The child starts in the
+// caller's current directory; the window style reaches it in PELMORA_SHOW.
+
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace pel::shell {
+
+enum class WindowStyle : int {
+  Hide = 0,
+  NormalFocus = 1,
+  MinimizedFocus = 2,
+  MaximizedFocus = 3,
+  NormalNoFocus = 4,
+  MinimizedNoFocus = 6,
+};
+
+// A command line taken apart: the host path of the program found and the
+// argument text.
+struct Found {
+  std::string program;
+  std::string arguments;
+};
+
+// Finds the program a command line names; 53 when there is none.
+Result<Found> find(std::string_view commandLine);
+
+// Shell(): finds and starts the program; returns its process id. 53 when the
+// program is not found, 5 for a style outside 0..9.
+Result<int> start(std::string_view commandLine, int style = 2);
+inline Result<int> start(std::string_view commandLine, WindowStyle style) {
+  return start(commandLine, static_cast<int>(style));
+}
+
+// The folder this program was started from (host path).
+std::string programFolder();
+
+}  // namespace pel::shell
