@@ -1,0 +1,66 @@
+#include "command_form.h"
+
+#include "msgbox.h"
+#include "screen.h"
+
+namespace pelhost {
+
+namespace ui = pel::ui;
+
+CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
+  m_form.setBorderStyle(ui::BorderStyle::None);
+  m_form.setControlBox(false);
+  m_form.setMinButton(false);
+  m_form.setMaxButton(false);
+  m_form.setShowInTaskbar(false);
+  m_form.setIcon(":/pelhost.ico");
+  m_text2.setVisible(false);
+  m_text1.setVisible(false);
+  m_text1.setMultiLine(true);
+  m_image1.setStretch(true);
+
+  m_form.onLoad = [this] { load(); };
+  m_form.onResize = [this] { resize(); };
+  // The command form lives as long as the process: closing it would cut the link.
+  m_form.onCloseRequest = [] { return true; };
+  m_text2.onChange = [this] { m_editor.dispatch(m_text2.text()); };
+  m_text1.onChange = [this] { m_timer2.restart(); };
+  m_timer1.onTick = [this] { splashTick(); };
+  m_timer2.onTick = [this] { closeTick(); };
+  m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
+}
+
+void CommandForm::start() {
+  m_form.show();
+  m_timer1.setEnabled(true);
+  m_editor.firstTime = true;
+  if (pel::Status s = m_link.start(); !s) {
+    ui::msgBox("Pelmora could not offer its command link (" + s.error().detail +
+                   "). The editor works, but the other Pelmora programs cannot reach it.",
+               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+  }
+}
+
+// The splash: the picture stretched over a square of half the screen height,
+// centred on the screen.
+void CommandForm::load() {
+  m_image1.setPicture(":/splash.bmp");
+  ui::Twips sw = ui::screenWidth();
+  ui::Twips sh = ui::screenHeight();
+  m_form.setBounds({(sw - sh / 2) / 2, sh / 4, sh / 2, sh / 2});
+}
+
+void CommandForm::resize() { m_image1.setBounds({0, 0, m_form.width(), m_form.height()}); }
+
+void CommandForm::splashTick() {
+  m_editor.dispatch(m_text2.text());
+  m_form.hide();
+  m_timer1.setEnabled(false);
+}
+
+void CommandForm::closeTick() {
+  m_editor.closeSavedWindow();
+  m_timer2.setEnabled(false);
+}
+
+}  // namespace pelhost

@@ -1,0 +1,46 @@
+#pragma once
+// The command form, Form2: the splash window at start-up, then the hidden
+// source of the command link. Its command box (item "text2") runs the
+// dispatcher on every change; its reply box (item "text1") arms the close timer.
+
+#include "editor.h"
+#include "form.h"
+#include "image.h"
+#include "link_source.h"
+#include "textbox.h"
+#include "timer.h"
+
+namespace pelhost {
+
+class CommandForm {
+ public:
+  explicit CommandForm(Editor& editor);
+
+  // Start-up: shows the splash and starts serving the link.
+  void start();
+
+  // For tests.
+  pel::ui::Form& form() { return m_form; }
+  pel::ui::TextBox& commandBox() { return m_text2; }
+  pel::ui::TextBox& replyBox() { return m_text1; }
+  pel::ui::Timer& splashTimer() { return m_timer1; }
+  pel::ui::Timer& closeTimer() { return m_timer2; }
+  pel::ui::Image& picture() { return m_image1; }
+
+ private:
+  void load();
+  void resize();
+  void splashTick();
+  void closeTick();
+
+  Editor& m_editor;
+  pel::ui::Form m_form{"Form2"};
+  pel::ui::TextBox m_text2{m_form, "Text2", "?IsFirstTime"};
+  pel::ui::TextBox m_text1{m_form, "Text1"};
+  pel::ui::Image m_image1{m_form, "Image1"};
+  pel::ui::Timer m_timer1{4000, false};
+  pel::ui::Timer m_timer2{1000, false};
+  pel::ui::LinkSource m_link{"Pelhost", "Form2", m_form};
+};
+
+}  // namespace pelhost

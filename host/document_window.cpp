@@ -1,0 +1,153 @@
+#include "document_window.h"
+
+#include <algorithm>
+
+#include "application.h"
+#include "clock.h"
+#include "codepage.h"
+#include "editor.h"
+#include "files.h"
+#include "machine.h"
+#include "msgbox.h"
+#include "shell.h"
+
+namespace pelhost {
+
+namespace ui = pel::ui;
+
+DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
+  m_form.setCaption("Pelmora");
+  m_form.setBorderStyle(ui::BorderStyle::Sizable);
+  m_form.setBounds({3240, 1395, 7365, 5820});
+  m_form.setBackColor(ui::color::WindowBackground);
+  m_form.setForeColor(ui::color::WindowText);
+  m_form.setFont({"MS Sans Serif", 8.25, true});
+  m_form.setIcon(":/pelhost.ico");
+  m_text1.setBounds({0, 0, 7335, 5415});
+  m_text1.setMultiLine(true);
+  m_text1.setVerticalScrollBar(true);
+  m_text1.setFont({"Courier New", 9.75, false});
+
+  m_form.onLoad = [this] { load(); };
+  m_form.onResize = [this] { resize(); };
+  m_form.onCloseRequest = [this] { return closeRequest(); };
+  m_text1.onChange = [this] { m_changed = true; };
+  m_text1.onClick = [this] { m_lastUpdated = pel::clock::timeOfDay(); };
+}
+
+void DocumentWindow::minimize() { m_form.setWindowState(ui::WindowState::Minimized); }
+
+void DocumentWindow::load() {
+  m_lastUpdated = pel::clock::timeOfDay();
+  m_editor.minimizeOthers(*this);
+  m_editor.windowCount += 1;
+  if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLine;
+  if (m_editor.pendingPath.empty()) {
+    m_form.setCaption(UntitledCaption);
+  } else {
+    loadFile();
+  }
+  if (m_editor.firstTime) m_editor.firstTime = false;
+}
+
+// Opens the pending path. While the first-time flag is set a failing step is
+// passed over (the window is captioned untitled and the next step runs), so a
+// missing file named on the command line is created empty; otherwise the
+// first failure shows "file not found" and ends the load.
+void DocumentWindow::loadFile() {
+  const std::string path = m_editor.pendingPath;
+  pel::files::File file;
+  long long fileSize = 0;
+
+  auto failed = [this] {
+    if (m_editor.firstTime) {
+      m_form.setCaption(UntitledCaption);
+      return false;  // go on with the next step
+    }
+    ui::msgBox("file not found", ui::mb::OkOnly, "Error");
+    m_form.setCaption(UntitledCaption);
+    return true;  // the load ends here
+  };
+
+  m_text1.setText("");
+  if (auto probe = pel::files::openInput(path); !probe) {
+    if (failed()) return;
+  }
+  if (auto opened = pel::files::openRandom(path); opened) {
+    file = std::move(*opened);
+  } else if (failed()) {
+    return;
+  }
+  if (auto record = file.readRecord(1, LoadLength); record) {
+    std::copy(record->begin(), record->end(), m_loadBuffer.begin());
+    if (auto size = file.size(); size) fileSize = *size;
+  } else if (failed()) {
+    return;
+  }
+  std::string_view shown(m_loadBuffer.data(), std::min(m_loadBuffer.find('\0'), m_loadBuffer.size()));
+  m_text1.setText(pel::codepage::toText(shown));
+  m_form.setCaption(path);
+  file.close();
+  warnIfCut(fileSize);
+}
+
+void DocumentWindow::warnIfCut(long long fileSize) {
+  if (fileSize <= static_cast<long long>(LoadLength)) return;
+  ui::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown, and saving the "
+             "document writes back only what this window holds.",
+             ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+}
+
+void DocumentWindow::resize() {
+  // A window made too small for the box leaves the box as it was.
+  ui::Twips w = m_form.width() - 100;
+  ui::Twips h = m_form.height() - 400;
+  if (w < 0 || h < 0) return;
+  m_text1.setBounds({0, 0, w, h});
+}
+
+bool DocumentWindow::closeRequest() {
+  // The hand-off file for `save` holds one empty line after every close request.
+  pel::Status handOff = [] {
+    auto f = pel::files::openOutput("file2.tmp");
+    if (!f) return f.status();
+    return f->printLine("");
+  }();
+  if (!handOff) {
+    ui::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
+                   pel::errorMessage(handOff.number()) + ")." +
+                   (m_changed ? " The document stays open so that nothing is lost." : ""),
+               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+    if (m_changed) return true;
+  }
+
+  if (m_changed) {
+    ui::Answer a = ui::msgBox(
+        "The document appears to have been changed. Do you\r\n want to save the current changes?",
+        ui::mb::YesNoCancel | ui::mb::Exclamation, "Document Changed");
+    if (a == ui::Answer::Yes) return answerYes();
+    if (a != ui::Answer::No) return true;
+  }
+  m_editor.windowCount -= 1;
+  if (m_editor.windowCount < 1) ui::Application::end();
+  return false;
+}
+
+// Yes: the window stays open and `save` is started to write it. The window is
+// stamped as the most recent one first, so that the save acts on the window
+// being closed even when another one was clicked into later.
+bool DocumentWindow::answerYes() {
+  m_lastUpdated = std::max(pel::clock::timeOfDay(), m_editor.docs.newestStampExcept(this) + 1);
+  auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus);
+  if (!started) {
+    ui::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
+                   "). The document stays open and unsaved.",
+               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+    return true;
+  }
+  m_editor.progress.set(SaveProgress::Titled);
+  if (caption() == UntitledCaption) m_editor.progress.set(SaveProgress::Untitled);
+  return true;
+}
+
+}  // namespace pelhost

@@ -1,0 +1,55 @@
+#pragma once
+// A document window, Form1: one plain-text document in a multi-line text box.
+// It loads its file when first shown, stamps the time of the last click into
+// its text, tracks whether the text changed, and on a close request with
+// unsaved changes hands the save to the `save` program.
+
+#include <string>
+
+#include "form.h"
+#include "textbox.h"
+
+namespace pelhost {
+
+class Editor;
+
+class DocumentWindow {
+ public:
+  // The most the load sequence reads: one record of this many bytes.
+  static constexpr std::size_t LoadLength = 32767;
+
+  explicit DocumentWindow(Editor& editor);
+
+  void show() { m_form.show(); }
+  void unload() { m_form.unload(); }
+  void minimize();
+  bool isOpen() const { return m_form.loaded(); }
+
+  std::string text() const { return m_text1.text(); }
+  std::string caption() const { return m_form.caption(); }
+  int lastUpdated() const { return m_lastUpdated; }
+  bool changed() const { return m_changed; }
+  void clearChanged() { m_changed = false; }
+
+  // For tests: the form and its text box.
+  pel::ui::Form& form() { return m_form; }
+  pel::ui::TextBox& textBox() { return m_text1; }
+
+ private:
+  void load();
+  void loadFile();
+  void resize();
+  // Returns true to cancel the close.
+  bool closeRequest();
+  bool answerYes();
+  void warnIfCut(long long fileSize);
+
+  Editor& m_editor;
+  pel::ui::Form m_form{"Form1"};
+  pel::ui::TextBox m_text1{m_form, "Text1"};
+  bool m_changed = false;  // pChanged
+  int m_lastUpdated = 0;   // LastUpdated, seconds since midnight
+  std::string m_loadBuffer = std::string(LoadLength, '\0');
+};
+
+}  // namespace pelhost

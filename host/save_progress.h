@@ -1,0 +1,39 @@
+#pragma once
+// How far a save on close has come. A Yes to "Document Changed" sets it: 5 for a
+// window with a file, -1 for an untitled one. Every dispatched command moves it
+// one step, -1 -> 1 -> 2 -> 3 -> 4 -> 5, so that the three commands of `save`
+// and the two of `pelstore` carry an untitled window from -1 to 5. At 5 the
+// close timer closes the most recent window; nothing moves it away from 5 but a
+// later Yes.
+
+#include <optional>
+
+namespace pelhost {
+
+class SaveProgress {
+ public:
+  static constexpr int Titled = 5;
+  static constexpr int Untitled = -1;
+
+  std::optional<int> value() const { return m_value; }
+  void set(int v) { m_value = v; }
+  bool complete() const { return m_value == 5; }
+
+  // One dispatched command: at most one step.
+  void advance() {
+    if (!m_value) return;
+    switch (*m_value) {
+      case 4: m_value = 5; break;
+      case 3: m_value = 4; break;
+      case 2: m_value = 3; break;
+      case 1: m_value = 2; break;
+      case -1: m_value = 1; break;
+      default: break;
+    }
+  }
+
+ private:
+  std::optional<int> m_value;
+};
+
+}  // namespace pelhost

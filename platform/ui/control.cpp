@@ -1,0 +1,86 @@
+#include "control.h"
+
+#include <QWidget>
+
+#include "form.h"
+#include "qt_convert.h"
+#include "screen.h"
+
+namespace pel::ui {
+
+Control::Control(Form& form, std::string name) : m_form(form), m_name(std::move(name)) { m_form.addControl(this); }
+
+Control::~Control() { m_form.removeControl(this); }
+
+void Control::setBounds(Bounds b) {
+  m_bounds = b;
+  if (m_widget) {
+    m_widget->setGeometry(toPixelsX(b.left), toPixelsY(b.top), std::max(0, toPixelsX(b.width)),
+                          std::max(0, toPixelsY(b.height)));
+  }
+}
+
+void Control::setWidth(Twips w) { setBounds({m_bounds.left, m_bounds.top, w, m_bounds.height}); }
+void Control::setHeight(Twips h) { setBounds({m_bounds.left, m_bounds.top, m_bounds.width, h}); }
+
+void Control::setVisible(bool on) {
+  m_visible = on;
+  if (m_widget) m_widget->setVisible(on);
+}
+
+void Control::setFont(Font f) {
+  m_font = std::move(f);
+  m_hasFont = true;
+  if (m_widget) m_widget->setFont(qt::font(m_font));
+}
+
+void Control::setBackColor(Color c) {
+  m_back = c;
+  if (m_widget) applyCommon();
+}
+
+void Control::setForeColor(Color c) {
+  m_fore = c;
+  if (m_widget) applyCommon();
+}
+
+void Control::setFocus() {
+  if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::materialize(QWidget* parent) {
+  if (!parent) {
+    if (m_widget) syncModel();
+    m_widget = nullptr;  // it goes with its window
+    return;
+  }
+  if (m_widget) return;
+  m_widget = createWidget(parent);
+  m_widget->setObjectName(qt::str(m_name));
+  applyCommon();
+  setBounds(m_bounds);
+  syncWidget();
+  m_widget->setVisible(m_visible);
+}
+
+void Control::applyCommon() {
+  if (m_hasFont) m_widget->setFont(qt::font(m_font));
+  if (m_back != 0xFFFFFFFFu || m_fore != 0xFFFFFFFFu) {
+    QPalette pal = m_widget->palette();
+    if (m_back != 0xFFFFFFFFu) {
+      QColor c = qt::color(m_back, pal);
+      pal.setColor(QPalette::Base, c);
+      pal.setColor(QPalette::Window, c);
+      pal.setColor(QPalette::Button, c);
+    }
+    if (m_fore != 0xFFFFFFFFu) {
+      QColor c = qt::color(m_fore, pal);
+      pal.setColor(QPalette::Text, c);
+      pal.setColor(QPalette::WindowText, c);
+      pal.setColor(QPalette::ButtonText, c);
+    }
+    m_widget->setPalette(pal);
+  }
+}
+
+}  // namespace pel::ui

@@ -1,0 +1,290 @@
+#include "form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+
+#include "application.h"
+#include "control.h"
+#include "form_window.h"
+#include "qt_convert.h"
+#include "screen.h"
+
+namespace pel::ui {
+
+FormWindow::FormWindow(Form& form, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_form(&form) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void FormWindow::release() {
+  m_form = nullptr;
+  hide();
+  deleteLater();
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  if (!m_form) {
+    e->accept();
+    return;
+  }
+  // The form decides; an accepted request has already released this window.
+  Form* form = m_form;
+  e->ignore();
+  form->handleCloseRequest();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (m_form) m_form->handleResized();
+}
+
+Form::Form(std::string name) : m_name(std::move(name)), m_caption(m_name) {}
+
+Form::~Form() {
+  if (m_window) m_window->release();
+}
+
+void Form::setBorderStyle(BorderStyle style) { m_border = style; }
+void Form::setControlBox(bool on) { m_controlBox = on; }
+void Form::setMinButton(bool on) { m_minButton = on; }
+void Form::setMaxButton(bool on) { m_maxButton = on; }
+void Form::setShowInTaskbar(bool on) { m_showInTaskbar = on; }
+
+void Form::setIcon(std::string resourcePath) {
+  m_icon = std::move(resourcePath);
+  if (m_window) m_window->setWindowIcon(QIcon(qt::str(m_icon)));
+}
+
+void Form::setFont(Font font) {
+  m_font = std::move(font);
+  if (m_window) m_window->setFont(qt::font(m_font));
+}
+
+void Form::setBackColor(Color c) { m_back = c; }
+void Form::setForeColor(Color c) { m_fore = c; }
+
+void Form::setCaption(std::string caption) {
+  m_caption = std::move(caption);
+  if (m_window) m_window->setWindowTitle(qt::str(m_caption));
+}
+
+namespace {
+
+// Border and title bar around the inside, in pixels, once the window system
+// has told us (0 before, and always without a window manager).
+QSize frameExtra(const QWidget* w) {
+  if (!w || !w->isVisible()) return {0, 0};
+  QRect frame = w->frameGeometry();
+  QRect inside = w->geometry();
+  return {std::max(0, frame.width() - inside.width()), std::max(0, frame.height() - inside.height())};
+}
+
+}  // namespace
+
+Twips Form::left() const {
+  if (m_window && m_window->isVisible()) return fromPixelsX(m_window->frameGeometry().x());
+  return m_bounds.left;
+}
+
+Twips Form::top() const {
+  if (m_window && m_window->isVisible()) return fromPixelsY(m_window->frameGeometry().y());
+  return m_bounds.top;
+}
+
+Twips Form::width() const {
+  if (m_window && m_window->isVisible()) return fromPixelsX(m_window->frameGeometry().width());
+  return m_bounds.width;
+}
+
+Twips Form::height() const {
+  if (m_window && m_window->isVisible()) return fromPixelsY(m_window->frameGeometry().height());
+  return m_bounds.height;
+}
+
+Twips Form::scaleWidth() const {
+  if (m_window) return fromPixelsX(m_window->width());
+  return m_bounds.width;
+}
+
+Twips Form::scaleHeight() const {
+  if (m_window) return fromPixelsY(m_window->height());
+  return m_bounds.height;
+}
+
+void Form::setBounds(Bounds b) {
+  m_bounds = b;
+  applyGeometry();
+}
+
+void Form::setLeft(Twips v) { setBounds({v, top(), width(), height()}); }
+void Form::setTop(Twips v) { setBounds({left(), v, width(), height()}); }
+void Form::setWidth(Twips v) { setBounds({left(), top(), v, height()}); }
+void Form::setHeight(Twips v) { setBounds({left(), top(), width(), v}); }
+
+void Form::setClientSize(Twips w, Twips h) {
+  QSize extra = frameExtra(m_window);
+  setBounds({left(), top(), w + fromPixelsX(extra.width()), h + fromPixelsY(extra.height())});
+}
+
+void Form::applyGeometry() {
+  if (!m_window) return;
+  QSize extra = frameExtra(m_window);
+  int w = std::max(1, toPixelsX(m_bounds.width) - extra.width());
+  int h = std::max(1, toPixelsY(m_bounds.height) - extra.height());
+  m_window->move(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top));
+  if (m_border == BorderStyle::Sizable) {
+    m_window->resize(w, h);
+  } else {
+    m_window->setFixedSize(w, h);
+  }
+}
+
+void Form::setWindowState(WindowState state) {
+  m_state = state;
+  if (!m_window || !m_window->isVisible()) return;
+  switch (state) {
+    case WindowState::Minimized: m_window->showMinimized(); break;
+    case WindowState::Maximized: m_window->showMaximized(); break;
+    case WindowState::Normal: m_window->showNormal(); break;
+  }
+}
+
+WindowState Form::windowState() const {
+  if (m_window && m_window->isVisible()) {
+    if (m_window->isMinimized()) return WindowState::Minimized;
+    if (m_window->isMaximized()) return WindowState::Maximized;
+    return WindowState::Normal;
+  }
+  return m_state;
+}
+
+void Form::load() {
+  if (m_loaded || m_inLoad) return;
+  m_loaded = true;
+  m_inLoad = true;
+  if (onLoad) onLoad();
+  m_inLoad = false;
+}
+
+void Form::makeWindow() {
+  if (m_window) return;
+  Qt::WindowFlags flags = Qt::Window;
+  if (m_border == BorderStyle::None) {
+    flags = (m_showInTaskbar ? Qt::Window : Qt::SplashScreen) | Qt::FramelessWindowHint;
+  } else {
+    if (!m_showInTaskbar) flags = Qt::Tool;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (m_controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_controlBox && m_minButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (m_controlBox && m_maxButton) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  m_window = new FormWindow(*this, flags);
+  m_window->setObjectName(qt::str(m_name));
+  m_window->setWindowTitle(qt::str(m_caption));
+  if (!m_icon.empty()) m_window->setWindowIcon(QIcon(qt::str(m_icon)));
+  m_window->setFont(qt::font(m_font));
+  QPalette pal = m_window->palette();
+  pal.setColor(QPalette::Window, qt::color(m_back, pal));
+  pal.setColor(QPalette::WindowText, qt::color(m_fore, pal));
+  m_window->setPalette(pal);
+  m_window->setAutoFillBackground(true);
+  applyGeometry();
+  // Controls take part in the tab order by their tab index, then by creation.
+  std::vector<Control*> ordered = m_controls;
+  std::stable_sort(ordered.begin(), ordered.end(), [](Control* a, Control* b) {
+    int ia = a->tabIndex() < 0 ? 1 << 20 : a->tabIndex();
+    int ib = b->tabIndex() < 0 ? 1 << 20 : b->tabIndex();
+    return ia < ib;
+  });
+  for (Control* c : ordered) c->materialize(m_window);
+  QWidget* previous = nullptr;
+  for (Control* c : ordered) {
+    QWidget* w = c->widget();
+    if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+QWidget* Form::window() {
+  makeWindow();
+  return m_window;
+}
+
+void Form::show() {
+  load();
+  if (!m_loaded) return;
+  if (m_window && m_window->isVisible()) {
+    // Showing a shown window brings it to the front and leaves its state.
+    m_window->raise();
+    m_window->activateWindow();
+    return;
+  }
+  bool first = !m_window;
+  makeWindow();
+  if (first && Application::exists()) {
+    switch (Application::instance().takeStartStyle()) {
+      case 0: return;  // started hidden
+      case 2:
+      case 6:
+      case 7: m_state = WindowState::Minimized; break;
+      case 3: m_state = WindowState::Maximized; break;
+      default: break;
+    }
+  }
+  switch (m_state) {
+    case WindowState::Minimized: m_window->showMinimized(); break;
+    case WindowState::Maximized: m_window->showMaximized(); break;
+    case WindowState::Normal: m_window->show(); break;
+  }
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void Form::hide() {
+  if (m_window) m_window->hide();
+}
+
+bool Form::visible() const { return m_window && m_window->isVisible(); }
+
+bool Form::unload() {
+  if (!m_loaded) return true;
+  return handleCloseRequest();
+}
+
+bool Form::handleCloseRequest() {
+  if (onCloseRequest && onCloseRequest()) return false;
+  m_loaded = false;
+  if (m_window) {
+    m_bounds = {left(), top(), width(), height()};
+    for (Control* c : m_controls) c->materialize(nullptr);
+    FormWindow* w = m_window;
+    m_window = nullptr;
+    w->release();
+  }
+  return true;
+}
+
+void Form::handleResized() {
+  if (onResize) onResize();
+}
+
+void Form::addControl(Control* c) {
+  m_controls.push_back(c);
+  if (m_window) c->materialize(m_window);
+}
+
+void Form::removeControl(Control* c) { std::erase(m_controls, c); }
+
+Control* Form::findControl(const std::string& name) const {
+  QString wanted = qt::str(name);
+  for (Control* c : m_controls) {
+    if (qt::str(c->name()).compare(wanted, Qt::CaseInsensitive) == 0) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace pel::ui

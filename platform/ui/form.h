@@ -1,0 +1,126 @@
+#pragma once
+// A form: one top-level window of a program, designed in twips, with the events
+// the programs handle (load, resize, close request).
+//
+// A form is a model until it is first shown: its settings and its controls'
+// texts live in the objects, and only showing it creates a window. So a program
+// whose forms are never shown never touches the display.
+//
+// Width and height are the outer size, border and title bar included; the scale
+// width and height are the inside. Without a window manager the two are equal.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+class QWidget;
+
+namespace pel::ui {
+
+class Control;
+class FormWindow;
+
+enum class BorderStyle : int { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
+enum class WindowState : int { Normal = 0, Minimized = 1, Maximized = 2 };
+
+class Form {
+ public:
+  explicit Form(std::string name);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const std::string& name() const { return m_name; }
+
+  // Design settings; take effect when the window is made.
+  void setBorderStyle(BorderStyle style);
+  void setControlBox(bool on);
+  void setMinButton(bool on);
+  void setMaxButton(bool on);
+  void setShowInTaskbar(bool on);
+  void setIcon(std::string resourcePath);
+  void setFont(Font font);
+  void setBackColor(Color c);
+  void setForeColor(Color c);
+
+  void setCaption(std::string caption);
+  const std::string& caption() const { return m_caption; }
+
+  // Outer geometry, twips.
+  Twips left() const;
+  Twips top() const;
+  Twips width() const;
+  Twips height() const;
+  Bounds bounds() const { return {left(), top(), width(), height()}; }
+  void setBounds(Bounds b);
+  void setLeft(Twips v);
+  void setTop(Twips v);
+  void setWidth(Twips v);
+  void setHeight(Twips v);
+  // Inside size, twips.
+  Twips scaleWidth() const;
+  Twips scaleHeight() const;
+  // Sets the outer size from an inside size (for forms designed by their inside).
+  void setClientSize(Twips width, Twips height);
+
+  void setWindowState(WindowState state);
+  WindowState windowState() const;
+
+  // Show: loads the form first if it is not loaded (its load event runs), then
+  // shows the window.
+  void show();
+  void hide();
+  bool visible() const;
+  bool loaded() const { return m_loaded; }
+  // Loads the form without showing it (its load event runs once).
+  void load();
+  // Unload: makes a close request as the user's close button does; returns true
+  // when the form was unloaded (the request was not cancelled).
+  bool unload();
+
+  // Events.
+  std::function<void()> onLoad;
+  std::function<void()> onResize;
+  // Runs for every close request (close button, Alt+F4, unload()); returning
+  // true cancels the close.
+  std::function<bool()> onCloseRequest;
+
+  // For the layer: the window, made on first use, and the controls.
+  QWidget* window();
+  bool hasWindow() const { return m_window != nullptr; }
+  void addControl(Control* c);
+  void removeControl(Control* c);
+  const std::vector<Control*>& controls() const { return m_controls; }
+  Control* findControl(const std::string& name) const;  // letter case ignored
+
+  // Called by the window.
+  bool handleCloseRequest();
+  void handleResized();
+
+ private:
+  void makeWindow();
+  void applyGeometry();
+
+  std::string m_name;
+  std::string m_caption;
+  BorderStyle m_border = BorderStyle::Sizable;
+  bool m_controlBox = true;
+  bool m_minButton = true;
+  bool m_maxButton = true;
+  bool m_showInTaskbar = true;
+  std::string m_icon;
+  Font m_font;
+  Color m_back = color::ButtonFace;
+  Color m_fore = color::WindowText;
+  Bounds m_bounds{0, 0, 4800, 3600};
+  WindowState m_state = WindowState::Normal;
+  bool m_loaded = false;
+  bool m_inLoad = false;
+  std::vector<Control*> m_controls;
+  FormWindow* m_window = nullptr;
+};
+
+}  // namespace pel::ui

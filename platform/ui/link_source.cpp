@@ -1,0 +1,42 @@
+#include "link_source.h"
+
+#include "dde/server.h"
+#include "form.h"
+#include "qt_convert.h"
+#include "textbox.h"
+
+namespace pel::ui {
+
+struct LinkSource::Impl : dde::ItemSource {
+  Impl(Form& f, const std::string& application, const std::string& topic)
+      : form(f), server(qt::str(application), qt::str(topic), *this) {}
+
+  TextBox* box(const QString& item) {
+    return dynamic_cast<TextBox*>(form.findControl(qt::str(item)));
+  }
+
+  std::optional<QString> requestItem(const QString& item) override {
+    TextBox* b = box(item);
+    if (!b) return std::nullopt;
+    return b->qtext();
+  }
+
+  bool pokeItem(const QString& item, const QString& data) override {
+    TextBox* b = box(item);
+    if (!b) return false;
+    b->setQText(data);
+    return true;
+  }
+
+  Form& form;
+  dde::Server server;
+};
+
+LinkSource::LinkSource(std::string application, std::string topic, Form& form)
+    : m(std::make_unique<Impl>(form, application, topic)) {}
+
+LinkSource::~LinkSource() = default;
+
+Status LinkSource::start() { return m->server.start(); }
+
+}  // namespace pel::ui

@@ -1,0 +1,28 @@
+#pragma once
+// A form as a source of the command link: the topic is the form's link topic,
+// and each of its text boxes is an item named after the box (letter case
+// ignored). A poke sets the box's text, so its change event fires when the text
+// differs from what the box holds; a request returns the box's text.
+
+#include <memory>
+#include <string>
+
+#include "result.h"
+
+namespace pel::ui {
+
+class Form;
+
+class LinkSource {
+ public:
+  LinkSource(std::string application, std::string topic, Form& form);
+  ~LinkSource();
+  // Starts serving on the session bus.
+  Status start();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace pel::ui

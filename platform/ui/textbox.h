@@ -1,0 +1,77 @@
+#pragma once
+// A text box: its text, its change event (also for text set by the program and
+// by the link, never for text set to what it already holds), its click event,
+// and, on the client side of the command link, the link settings and actions.
+//
+// The box holds its text as the program gave it; a multi-line box shows CR LF,
+// a lone LF and a lone CR as line breaks and hands each back as it was, while a
+// line break the user types is CR LF. Only characters the system code page can
+// hold can be typed.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control.h"
+#include "result.h"
+
+class QString;
+
+namespace pel::ui {
+
+enum class LinkMode : int { None = 0, Automatic = 1, Manual = 2, Notify = 3 };
+
+class TextBox : public Control {
+ public:
+  TextBox(Form& form, std::string name, std::string text = {});
+  ~TextBox() override;
+
+  std::string text() const;
+  void setText(std::string_view text);
+
+  void setMultiLine(bool on) { m_multiLine = on; }
+  void setVerticalScrollBar(bool on) { m_vScroll = on; }
+  void setLocked(bool on);
+
+  std::function<void()> onChange;
+  std::function<void()> onClick;
+
+  // The client side of the command link, carried by this box.
+  void setLinkTopic(std::string topic) { m_linkTopic = std::move(topic); }
+  void setLinkItem(std::string item) { m_linkItem = std::move(item); }
+  const std::string& linkTopic() const { return m_linkTopic; }
+  const std::string& linkItem() const { return m_linkItem; }
+  // Link time-out in tenths of a second, as the classic property counts it.
+  void setLinkTimeout(int tenths) { m_linkTimeoutTenths = tenths; }
+  // Mode 2 opens the conversation (282 when no application answers); 0 closes it.
+  Status setLinkMode(LinkMode mode);
+  LinkMode linkMode() const { return m_linkMode; }
+  // Sends this box's text to the item.
+  Status linkPoke();
+  // Replaces this box's text with the item's (its change event fires).
+  Status linkRequest();
+
+  // For the layer: the text without conversion.
+  QString qtext() const;
+  void setQText(const QString& text);
+
+ protected:
+  QWidget* createWidget(QWidget* parent) override;
+  void syncWidget() override;
+  void syncModel() override;
+
+ private:
+  void changed();
+
+  struct State;
+  std::unique_ptr<State> m;
+  bool m_multiLine = false;
+  bool m_vScroll = false;
+  bool m_locked = false;
+  std::string m_linkTopic;
+  std::string m_linkItem;
+  LinkMode m_linkMode = LinkMode::None;
+  int m_linkTimeoutTenths = 0;  // 0: the link's own default
+};
+
+}  // namespace pel::ui
