@@ -11,6 +11,7 @@ namespace pel::ui {
 namespace {
 
 Application* g_instance = nullptr;
+void (*g_endHandler)(int) = nullptr;
 
 // The fonts the forms are designed in, and metric-compatible faces a Linux
 // desktop has in their place.
@@ -68,7 +69,13 @@ int Application::takeStartStyle() {
 
 int Application::run() { return QCoreApplication::exec(); }
 
+void Application::setEndHandlerForTesting(void (*handler)(int)) { g_endHandler = handler; }
+
 void Application::end(int code) {
+  if (g_endHandler) {
+    g_endHandler(code);
+    return;
+  }
   std::fflush(nullptr);
   std::_Exit(code);
 }

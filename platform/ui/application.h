@@ -47,8 +47,9 @@ class Application {
   int run();
 
   // End: the process ends at once, wherever it is called from (also inside a
-  // modal box or a link wait).
-  [[noreturn]] static void end(int code = 0);
+  // modal box or a link wait). Under a test's end handler it only records.
+  static void end(int code = 0);
+  static void setEndHandlerForTesting(void (*handler)(int code));
 
  private:
   struct Qt;

@@ -1,0 +1,71 @@
+#pragma once
+// What the component tests share: one application on Qt's offscreen platform,
+// ends of the process recorded instead of taken, and the modal-answer seam
+// pointed at files of the test.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "application.h"
+
+namespace pel::test {
+
+inline int g_ends = 0;
+
+inline pel::ui::Application& guiApp() {
+  static int argc = 1;
+  static char name[] = "component_test";
+  static char* argv[] = {name, nullptr};
+  static pel::ui::Application* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* a = new pel::ui::Application(argc, argv, "pelhost", "Pelhost");
+    pel::ui::Application::setEndHandlerForTesting([](int) { ++g_ends; });
+    return a;
+  }();
+  return *app;
+}
+
+// Answers for the modal boxes of one test, and the log of what they showed.
+class ModalScript {
+ public:
+  ModalScript() {
+    m_script = m_dir.filePath("answers").toStdString();
+    m_log = m_dir.filePath("log").toStdString();
+    setenv("PELMORA_UI_SCRIPT", m_script.c_str(), 1);
+    setenv("PELMORA_UI_LOG", m_log.c_str(), 1);
+    answer({});
+  }
+  ~ModalScript() {
+    unsetenv("PELMORA_UI_SCRIPT");
+    unsetenv("PELMORA_UI_LOG");
+  }
+  // The answers the next boxes take, in order (1 OK, 2 Cancel, 6 Yes, 7 No).
+  void answer(const std::vector<int>& answers) {
+    QFile f(QString::fromStdString(m_script));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int a : answers) f.write(QByteArray::number(a) + "\n");
+  }
+  // The log lines written so far.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    QFile f(QString::fromStdString(m_log));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+      if (!l.isEmpty()) out.push_back(l.toStdString());
+    }
+    return out;
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  std::string m_script;
+  std::string m_log;
+};
+
+}  // namespace pel::test

@@ -1,0 +1,421 @@
+// The editor host in-process: the dispatcher and its commands, the registry and
+// its scan, the load sequence, the close request and its answers, the save
+// progress and the close timer.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+#include "clock.h"
+#include "codepage.h"
+#include "command_form.h"
+#include "editor.h"
+#include "gui_support.h"
+#include "machine.h"
+#include "temp_root.h"
+
+namespace {
+
+using pel::test::ModalScript;
+using pel::test::TempRoot;
+using pelhost::CommandForm;
+using pelhost::DocumentWindow;
+using pelhost::Editor;
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pel::test::guiApp();
+    savedCodePage = pel::codepage::system();
+    pel::test::g_ends = 0;
+    pel::clock::setTimeOfDayForTesting(10 * 3600);
+    // The editor's current directory is a folder of drive Z: inside the root.
+    work = root.host("work");
+    ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    pel::machine::resetForTesting();
+  }
+  void TearDown() override {
+    form.reset();
+    editor.reset();
+    pel::clock::setTimeOfDayForTesting(std::nullopt);
+    pel::codepage::setSystemForTesting(savedCodePage);
+  }
+
+  void startEditor(const std::string& commandLine = "") {
+    form.reset();
+    editor = std::make_unique<Editor>(commandLine);
+    form = std::make_unique<CommandForm>(*editor);
+    // Start-up without the link: the tests poke the command box directly.
+    form->form().show();
+    editor->firstTime = true;
+  }
+  void poke(const std::string& command) { form->commandBox().setText(command); }
+  std::string reply() { return form->replyBox().text(); }
+  DocumentWindow* slot(int i) { return editor->docs.at(i); }
+  std::string dos(const std::string& hostPath) { return pel::machine::dosPath(hostPath).text(); }
+  std::string file(const std::string& name, const std::string& bytes) {
+    std::string path = work + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return dos(path);
+  }
+  std::string read(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  TempRoot root;
+  std::string work;
+  pel::codepage::CodePage savedCodePage{};
+  ModalScript modal;
+  std::unique_ptr<Editor> editor;
+  std::unique_ptr<CommandForm> form;
+};
+
+TEST_F(HostTest, SplashIsASquareOfHalfTheScreenHeightCentred) {
+  startEditor();
+  pel::ui::Twips sw = pel::ui::screenWidth(), sh = pel::ui::screenHeight();
+  pel::ui::Bounds b = form->form().bounds();
+  EXPECT_EQ(b.width, sh / 2);
+  EXPECT_EQ(b.height, sh / 2);
+  EXPECT_EQ(b.top, sh / 4);
+  EXPECT_EQ(b.left, (sw - sh / 2) / 2);
+  EXPECT_EQ(form->picture().pictureWidth(), 330);
+  EXPECT_EQ(form->picture().bounds().width, b.width);
+  EXPECT_EQ(form->picture().bounds().height, b.height);
+}
+
+TEST_F(HostTest, SplashTickOpensOneUntitledWindowAndHidesTheSplash) {
+  startEditor();
+  form->splashTimer().onTick();
+  EXPECT_FALSE(form->form().visible());
+  ASSERT_NE(slot(1), nullptr);
+  EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
+  EXPECT_EQ(slot(2), nullptr);
+  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_FALSE(editor->firstTime);
+}
+
+TEST_F(HostTest, APathPokedDuringTheSplashOpensTwice) {
+  startEditor();
+  std::string path = file("a.txt", "abc");
+  poke(path);
+  poke("?");
+  poke(path);
+  EXPECT_EQ(editor->windowCount, 2);
+  form->splashTimer().onTick();
+  EXPECT_EQ(editor->windowCount, 3);
+  EXPECT_EQ(slot(3)->caption(), path);
+}
+
+TEST_F(HostTest, CommandsRunOnlyWhenTheCommandBoxChanges) {
+  startEditor();
+  std::string path = file("a.txt", "abc");
+  poke(path);
+  poke(path);
+  EXPECT_EQ(editor->windowCount, 1) << "the same text twice is dispatched once";
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), path);
+  editor->progress.set(1);
+  poke("?GetFileName");
+  EXPECT_EQ(editor->progress.value(), 1) << "a poke that changes nothing does not advance the progress";
+}
+
+TEST_F(HostTest, ContentAndNameCommandsAnswerFromTheMostRecentWindow) {
+  startEditor();
+  std::string a = file("a.txt", "first\r\ntext");
+  std::string b = file("b.txt", "second");
+  poke(a);
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 5);
+  poke(b);
+  poke("?GetActiveFormContents");
+  EXPECT_EQ(reply(), "second");
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), b);
+  // A click into the first window makes it the most recent.
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 9);
+  slot(1)->textBox().onClick();
+  poke("?GetActiveFormContents");
+  EXPECT_EQ(reply(), "first\r\ntext");
+}
+
+TEST_F(HostTest, ScanTiesGoToTheLowerSlotAndMidnightIsNeverChosen) {
+  startEditor();
+  poke(file("a.txt", "A"));
+  poke(file("b.txt", "B"));
+  poke("?GetActiveFormContents");
+  EXPECT_EQ(reply(), "A") << "both stamped in the same second";
+
+  pel::clock::setTimeOfDayForTesting(0);
+  poke(file("c.txt", "C"));
+  poke("?GetFileName");
+  EXPECT_NE(reply(), slot(3)->caption()) << "a window stamped at midnight is never the most recent";
+}
+
+TEST_F(HostTest, NameCommandOfAnUntitledWindowAndOfNoWindow) {
+  startEditor();
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), "") << "no window has been created";
+  poke("?IsFirstTime");
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), "--UNTITLED--");
+}
+
+TEST_F(HostTest, CommandsDifferingInCaseAreTakenAsPaths) {
+  startEditor();
+  editor->firstTime = false;
+  modal.answer({1});
+  poke("?getfilename");
+  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
+  ASSERT_EQ(modal.lines().size(), 1u);
+  EXPECT_NE(modal.lines()[0].find("\"text\":\"file not found\""), std::string::npos);
+}
+
+TEST_F(HostTest, SaveProgressMovesOneStepPerCommand) {
+  struct Row {
+    std::optional<int> from;
+    std::optional<int> to;
+  } rows[] = {{-1, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 5}, {std::nullopt, std::nullopt}};
+  startEditor();
+  for (const Row& r : rows) {
+    if (r.from) editor->progress.set(*r.from);
+    else editor->progress = {};
+    poke("?");
+    poke("?GetFileName");  // leaves the box different from "?" for the next row
+    EXPECT_EQ(editor->progress.value(), r.to ? std::optional<int>(std::min(*r.to + 1, 5)) : std::nullopt)
+        << "two commands from " << (r.from ? *r.from : 99);
+  }
+}
+
+TEST_F(HostTest, LoadShowsTheFirstRecordUpToTheFirstNul) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+    bool warned;
+  } rows[] = {
+      {"plain", "hello", "hello", false},
+      {"nul", std::string("before\0after", 12), "before", false},
+      {"long", std::string(40000, 'x'), std::string(32767, 'x'), true},
+      {"exact", std::string(32767, 'y'), std::string(32767, 'y'), false},
+      {"breaks", "a\r\nb\nc\rd", "a\r\nb\nc\rd", false},
+  };
+  startEditor();
+  int i = 0;
+  for (const Row& r : rows) {
+    std::size_t before = modal.lines().size();
+    poke(file(std::string(r.name) + ".txt", r.bytes));
+    DocumentWindow* w = slot(++i);
+    ASSERT_NE(w, nullptr) << r.name;
+    EXPECT_EQ(w->text(), r.shown) << r.name;
+    EXPECT_TRUE(w->changed()) << r.name << ": a loaded text counts as a change";
+    EXPECT_EQ(modal.lines().size() - before, r.warned ? 1u : 0u) << r.name;
+  }
+}
+
+TEST_F(HostTest, LoadRoundTripsEveryByteInBothCodePages) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  bytes += "\r\n\n\r\xC3\xA9\xE2\x82";
+  for (auto cp : {pel::codepage::CodePage::Windows1252, pel::codepage::CodePage::Utf8}) {
+    pel::codepage::setSystemForTesting(cp);
+    startEditor();
+    poke(file("all.bin", bytes));
+    EXPECT_EQ(pel::codepage::toBytes(slot(1)->text()), bytes) << static_cast<int>(cp);
+  }
+}
+
+TEST_F(HostTest, MissingFileAtStartUpIsCreatedEmptyAndTitled) {
+  std::string path = dos(work + "/new.txt");
+  startEditor(path);
+  form->splashTimer().onTick();
+  ASSERT_NE(slot(1), nullptr);
+  EXPECT_EQ(slot(1)->caption(), path);
+  EXPECT_EQ(slot(1)->text(), "");
+  EXPECT_FALSE(slot(1)->changed());
+  struct stat st{};
+  EXPECT_EQ(stat((work + "/new.txt").c_str(), &st), 0);
+  EXPECT_TRUE(modal.lines().empty());
+}
+
+TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
+  ASSERT_EQ(mkdir((work + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((work + "/fifo").c_str(), 0644), 0);
+  std::string rows[] = {dos(work + "/missing.txt"), dos(work + "/folder"), dos(work + "/fifo"),
+                        std::string("C:\\no\\such\\folder\\x.txt"), std::string("bad|name")};
+  startEditor();
+  editor->firstTime = false;
+  int i = 0;
+  for (const std::string& path : rows) {
+    modal.answer({1});
+    std::size_t before = modal.lines().size();
+    poke(path);
+    DocumentWindow* w = slot(++i);
+    ASSERT_NE(w, nullptr) << path;
+    EXPECT_EQ(w->caption(), "--UNTITLED--") << path;
+    ASSERT_EQ(modal.lines().size(), before + 1) << path;
+    QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
+    EXPECT_EQ(box["text"].toString(), "file not found") << path;
+    EXPECT_EQ(box["title"].toString(), "Error") << path;
+    EXPECT_EQ(box["buttons"].toInt(), 0) << path;
+  }
+  struct stat st{};
+  EXPECT_NE(stat((work + "/missing.txt").c_str(), &st), 0) << "a later open creates nothing";
+}
+
+TEST_F(HostTest, EveryCloseRequestLeavesFile2TmpHoldingOneLineEnd) {
+  startEditor();
+  poke(file("a.txt", "abc"));
+  modal.answer({2});
+  EXPECT_FALSE(slot(1)->form().unload()) << "Cancel keeps the window";
+  EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
+  EXPECT_EQ(editor->windowCount, 1);
+}
+
+TEST_F(HostTest, DocumentChangedAsksExactlyAndNoCloses) {
+  startEditor();
+  poke(file("a.txt", "abc"));
+  poke("?IsFirstTime");
+  EXPECT_EQ(editor->windowCount, 2);
+  modal.answer({7});
+  EXPECT_TRUE(slot(1)->form().unload());
+  QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
+  EXPECT_EQ(box["text"].toString(),
+            "The document appears to have been changed. Do you\r\n want to save the current changes?");
+  EXPECT_EQ(box["title"].toString(), "Document Changed");
+  EXPECT_EQ(box["buttons"].toInt(), 51);
+  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(pel::test::g_ends, 0);
+  // The untitled window was never typed into: it closes without asking and the
+  // editor ends.
+  std::size_t before = modal.lines().size();
+  EXPECT_TRUE(slot(2)->form().unload());
+  EXPECT_EQ(modal.lines().size(), before);
+  EXPECT_EQ(pel::test::g_ends, 1);
+}
+
+TEST_F(HostTest, YesKeepsTheWindowStartsSaveAndSetsTheProgress) {
+  // A stand-in save.exe in the current directory records that it ran.
+  std::string marker = work + "/save-ran";
+  {
+    std::ofstream s(work + "/save.exe");
+    s << "#!/bin/sh\necho \"$PELMORA_SHOW\" > '" << marker << "'\n";
+  }
+  chmod((work + "/save.exe").c_str(), 0755);
+  startEditor();
+  poke(file("a.txt", "abc"));
+  poke("?IsFirstTime");
+  slot(2)->textBox().setText("typed");
+  struct Row {
+    int slot;
+    int progress;
+  } rows[] = {{1, 5}, {2, -1}};
+  for (const Row& r : rows) {
+    unlink(marker.c_str());
+    modal.answer({6});
+    EXPECT_FALSE(slot(r.slot)->form().unload()) << r.slot;
+    EXPECT_TRUE(slot(r.slot)->isOpen());
+    EXPECT_EQ(editor->progress.value(), r.progress) << r.slot;
+    for (int i = 0; i < 200 && read(marker).empty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(read(marker), "1\n") << "save.exe started in a normal window";
+  }
+  EXPECT_EQ(editor->windowCount, 2);
+}
+
+TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
+  {
+    std::ofstream s(work + "/save.exe");
+    s << "#!/bin/sh\nexit 0\n";
+  }
+  chmod((work + "/save.exe").c_str(), 0755);
+  startEditor();
+  poke(file("a.txt", "A"));
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
+  poke(file("b.txt", "B"));
+  modal.answer({6});
+  slot(1)->form().unload();
+  poke("?");
+  poke("?GetActiveFormContents");
+  EXPECT_EQ(reply(), "A");
+}
+
+TEST_F(HostTest, CloseTimerClosesTheMostRecentWindowOnceTheSaveIsDone) {
+  startEditor();
+  poke(file("a.txt", "A"));
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
+  poke(file("b.txt", "B"));
+  editor->progress.set(3);
+  poke("?");
+  poke("?GetActiveFormContents");
+  EXPECT_TRUE(form->closeTimer().enabled()) << "the reply changed";
+  form->closeTimer().onTick();
+  EXPECT_TRUE(slot(2)->isOpen()) << "progress 5 not reached";
+  EXPECT_FALSE(form->closeTimer().enabled());
+  poke("?GetFileName");
+  EXPECT_EQ(editor->progress.value(), 5);
+  form->closeTimer().onTick();
+  EXPECT_FALSE(slot(2)->isOpen());
+  EXPECT_TRUE(slot(1)->isOpen());
+  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
+}
+
+TEST_F(HostTest, NoOpenWindowDropsOutOfTheRegistry) {
+  startEditor();
+  poke(file("a.txt", "A"));
+  poke(file("b.txt", "B"));
+  poke(file("c.txt", "C"));
+  modal.answer({7});
+  ASSERT_TRUE(slot(1)->form().unload());  // No on the first window
+  poke(file("d.txt", "D"));
+  EXPECT_EQ(slot(1)->text(), "D") << "the closed slot is taken again";
+  EXPECT_EQ(slot(3)->text(), "C") << "the window in the last slot stays listed";
+  EXPECT_TRUE(slot(3)->isOpen());
+}
+
+TEST_F(HostTest, AnEleventhOpenWindowIsRefused) {
+  startEditor();
+  for (int i = 0; i < 10; ++i) {
+    poke("?");
+    poke("?IsFirstTime");
+  }
+  EXPECT_EQ(editor->windowCount, 10);
+  std::size_t before = modal.lines().size();
+  poke("?");
+  poke("?IsFirstTime");
+  EXPECT_EQ(editor->windowCount, 10);
+  EXPECT_EQ(modal.lines().size(), before + 1);
+  // Once one closes, a new window takes its slot.
+  ASSERT_TRUE(slot(4)->form().unload());
+  poke("?");
+  poke("?IsFirstTime");
+  EXPECT_EQ(editor->windowCount, 10);
+  EXPECT_TRUE(slot(4)->isOpen());
+}
+
+TEST_F(HostTest, DocumentWindowLayoutInTwips) {
+  startEditor();
+  poke("?");
+  poke("?IsFirstTime");
+  pel::ui::Form& f = slot(1)->form();
+  EXPECT_EQ(f.left(), 3240);
+  EXPECT_EQ(f.top(), 1395);
+  EXPECT_EQ(f.width(), 7365);
+  EXPECT_EQ(f.height(), 5820);
+  EXPECT_EQ(slot(1)->textBox().bounds().width, 7365 - 100);
+  EXPECT_EQ(slot(1)->textBox().bounds().height, 5820 - 400);
+  f.setWidth(3000);
+  EXPECT_EQ(slot(1)->textBox().bounds().width, 2900);
+  f.setHeight(300);
+  EXPECT_EQ(slot(1)->textBox().bounds().height, 5820 - 400) << "too small: the box stays";
+}
+
+}  // namespace
