@@ -52,6 +52,15 @@ bool isValidName(std::string_view name);
 
 // Whether `name` matches a DOS wildcard pattern ("*.*", "*.txt", "a?c"), without
 // regard to case. "*.*" and "*" match every name, with or without a period.
+// * matches any run of characters, ? one character, or none at the end of the
+// name or before a period ("a?.txt" matches "a.txt"). A name without a period
+// matches as if it ended in one: "readme.*" and "*." match "readme".
 bool matchesPattern(std::string_view name, std::string_view pattern);
+
+// The form of a name used to compare names without regard to case: ASCII and
+// the Latin-1 letters (U+00C0..U+00DE) folded to lower case, all else as it is.
+std::string foldCase(std::string_view text);
+// Whether two names are equal without regard to case (by foldCase).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace pel::dospath

@@ -11,6 +11,9 @@
 //
 // The process starts on the drive and folder that hold the host's current
 // directory: the longest match among the drives' folders, else Z:.
+//
+// The state is the process's own and is used from one thread (the programs'
+// event loop); it is not locked.
 
 #include <optional>
 #include <string>
@@ -39,6 +42,8 @@ std::string driveLabel(char drive);
 // exist and everything after it are kept as written. Fails with 68 for a drive
 // that is not there, 71 for a drive without a medium.
 Result<std::string> hostPath(const dospath::FullPath& path);
+// resolve() and hostPath() in one: the host path that a DOS path text names.
+Result<std::string> hostPathOf(std::string_view path);
 
 // The DOS path of a host path (the longest match among the drives, else Z:).
 dospath::FullPath dosPath(std::string_view hostPath);
@@ -59,9 +64,13 @@ Result<dospath::FullPath> resolve(std::string_view path);
 // The current directory of the current drive, "C:\DOCS" (the Basic CurDir).
 std::string curDir();
 // ChDir: makes `path` the current directory of the drive it names; the current
-// drive stays as it is. 76 when the folder is missing, 68/71 for the drive.
+// drive stays as it is. 76 when the folder is missing (or is a file), 68/71 for
+// the drive. The directory is kept as written ("C:\WINDOWS\STARTM~1" stays so),
+// with . and .. folded.
 Status chDir(std::string_view path);
-// ChDrive: makes the drive of `path` (its first letter) current. 68 if missing.
+// ChDrive: makes the drive of `path` (its first letter) current; "" changes
+// nothing. 68 when the drive is missing or has no medium. A drive whose
+// directory has gone starts again at its root.
 Status chDrive(std::string_view path);
 // The host's own current directory follows the current drive's directory, so
 // files named relative to it and the programs started inherit it.

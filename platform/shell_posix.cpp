@@ -1,0 +1,198 @@
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "dospath.h"
+#include "files.h"
+#include "machine.h"
+#include "shell.h"
+#include "windowsdir.h"
+
+extern char** environ;
+
+namespace pel::shell {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view dropLeadingBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// What looking for a program in one place finds.
+enum class Look { Missing, NotExecutable, Program };
+
+struct Lookup {
+  Look look = Look::Missing;
+  std::string host;
+};
+
+Lookup check(const std::string& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {Look::Missing, host};
+  if (S_ISREG(st.st_mode) && ::access(host.c_str(), X_OK) == 0) return {Look::Program, host};
+  return {Look::NotExecutable, host};
+}
+
+Lookup lookIn(dospath::FullPath folder, const std::string& name) {
+  folder.parts.push_back(name);
+  Result<std::string> host = machine::hostPath(folder);
+  if (!host) return {};
+  return check(*host);
+}
+
+// The folders a name without one is looked for in, in order.
+std::vector<dospath::FullPath> searchFolders() {
+  std::vector<dospath::FullPath> out;
+  out.push_back(machine::dosPath(programFolder()));
+  out.push_back(machine::current().dirOf(machine::current().drive));
+  const std::string windows = windowsDirectory();
+  if (Result<dospath::FullPath> system = machine::resolve(windows + "\\SYSTEM")) out.push_back(*system);
+  if (Result<dospath::FullPath> dir = machine::resolve(windows)) out.push_back(*dir);
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view rest = path;
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view entry = rest.substr(0, colon);
+      if (!entry.empty()) out.push_back(machine::dosPath(entry));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  return out;
+}
+
+// Looks for the program one name stands for: with ".exe" added when its last
+// name has no extension (a trailing period means "no extension": "app." is
+// "app"), in the one folder it names, else along the search folders. The first
+// file found decides, runnable or not.
+Lookup locate(std::string name) {
+  if (name.empty()) return {};
+  const std::size_t sep = name.find_last_of("\\/");
+  const std::size_t lastStart = sep == std::string::npos ? 0 : sep + 1;
+  if (name.back() == '.') {
+    name.pop_back();
+  } else if (name.find('.', lastStart) == std::string::npos) {
+    name += ".exe";
+  }
+  const bool hasFolder = sep != std::string::npos || (name.size() >= 2 && name[1] == ':');
+  if (hasFolder) {
+    Result<dospath::FullPath> full = machine::resolve(name);
+    if (!full) return {};
+    Result<std::string> host = machine::hostPath(*full);
+    if (!host) return {};
+    return check(*host);
+  }
+  if (!dospath::isValidName(name)) return {};
+  for (const dospath::FullPath& folder : searchFolders()) {
+    Lookup found = lookIn(folder, name);
+    if (found.look != Look::Missing) return found;
+  }
+  return {};
+}
+
+Result<Found> decide(const Lookup& l, std::string_view arguments) {
+  if (l.look == Look::Program) return Found{l.host, std::string(dropLeadingBlanks(arguments))};
+  return Error{err::PermissionDenied, l.host + ": not an executable file"};
+}
+
+std::vector<pid_t>& children() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+// Collects the children that have ended, so none stays a zombie. Only our
+// own children are waited for: others (a QProcess) belong to their owners.
+void reapChildren() {
+  auto& pids = children();
+  std::erase_if(pids, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+}  // namespace
+
+std::string programFolder() {
+  std::string exe(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n <= 0) return "/";
+  exe.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = exe.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : exe.substr(0, slash);
+}
+
+Result<Found> find(std::string_view commandLine) {
+  const std::string_view line = dropLeadingBlanks(commandLine);
+  const Error notFound{err::FileNotFound, "no program for: " + std::string(commandLine)};
+  if (line.empty()) return notFound;
+  if (line.front() == '"') {
+    const std::size_t close = line.find('"', 1);
+    const std::string_view name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    const std::string_view rest = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
+    const Lookup l = locate(std::string(name));
+    if (l.look == Look::Missing) return notFound;
+    return decide(l, rest);
+  }
+  // Unquoted: every prefix that ends before a blank, shortest first, then the whole.
+  for (std::size_t i = 1; i <= line.size(); ++i) {
+    if (i < line.size() && !(isBlank(line[i]) && !isBlank(line[i - 1]))) continue;
+    const Lookup l = locate(std::string(line.substr(0, i)));
+    if (l.look != Look::Missing) return decide(l, i < line.size() ? line.substr(i + 1) : std::string_view());
+  }
+  return notFound;
+}
+
+Result<int> start(std::string_view commandLine, int style) {
+  if (style < 0 || style > 9) {
+    return Error{err::InvalidProcedureCall, "window style " + std::to_string(style) + " is not 0 to 9"};
+  }
+  reapChildren();
+  Result<Found> found = find(commandLine);
+  if (!found) return found.error();
+
+  std::vector<char*> argv;
+  argv.push_back(found->program.data());
+  if (!found->arguments.empty()) argv.push_back(found->arguments.data());
+  argv.push_back(nullptr);
+
+  std::string show = "PELMORA_SHOW=" + std::to_string(style);
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (std::string_view(*e).rfind("PELMORA_SHOW=", 0) != 0) envp.push_back(*e);
+  }
+  envp.push_back(show.data());
+  envp.push_back(nullptr);
+
+  // The child starts with no signal blocked or ignored, whatever this process
+  // has set up for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, found->program.c_str(), nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return files::fromErrno(rc, found->program);
+  children().push_back(pid);
+  return static_cast<int>(pid);
+}
+
+}  // namespace pel::shell

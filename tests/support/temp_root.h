@@ -1,0 +1,58 @@
+#pragma once
+// A machine root of the test's own: a temporary folder whose "root" folder is
+// PELMORA_ROOT, with the default layout (C: -> drive_c with drive_c/windows,
+// Z: -> /) created by the layer itself. The environment and the host's current
+// directory come back as they were, and the folder is removed, when it ends.
+//
+//   TempRoot root;
+//   root.writeFile(root.host("drive_c/a.txt"), "hi");
+//   root.addDrive('D', root.host("disk_d"));   // D: -> <tmp>/root/disk_d
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pel::test {
+
+class TempRoot {
+ public:
+  TempRoot();
+  ~TempRoot();
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+
+  // The temporary folder (host path); the root is its "root" folder.
+  const std::string& folder() const { return m_folder; }
+  // The root (host path), the value of PELMORA_ROOT.
+  const std::string& root() const { return m_root; }
+  // A host path below the root: host("drive_c/windows").
+  std::string host(std::string_view relativeToRoot) const;
+
+  // Makes `letter` a drive whose folder is `hostTarget` (a link in dosdevices;
+  // the target need not exist: then the drive has no medium).
+  void addDrive(char letter, std::string hostTarget);
+  // Writes a host file whole, making its folders as needed.
+  void writeFile(const std::string& hostPath, std::string_view bytes);
+  // The bytes of a host file ("" when it cannot be read).
+  std::string readFile(const std::string& hostPath) const;
+  // Makes a host folder and its parents.
+  void makeFolder(const std::string& hostPath);
+  // Changes the host's current directory and lets the layer read it again, as
+  // a program starting there would.
+  void enter(const std::string& hostPath);
+
+ private:
+  std::string m_folder;
+  std::string m_root;
+  std::string m_savedCwd;
+  std::optional<std::string> m_savedRoot;
+  std::optional<std::string> m_savedWindowsDir;
+};
+
+// Runs `check` as an unprivileged user when the test runs as root (which may
+// write any file, so permission errors could not be seen), in a child process;
+// otherwise in this process. Returns what `check` returns, or -1 when it could
+// not run.
+int runUnprivileged(int (*check)(void*), void* context);
+
+}  // namespace pel::test
