@@ -48,9 +48,12 @@ class File {
   Status write(std::string_view bytes);
   // Print #: the bytes followed by CR LF.
   Status printLine(std::string_view bytes);
-  // Random access: record `number` (from 1) of `length` bytes; a shorter file
-  // gives the bytes there are (possibly none).
+  // Random access: record `number` (from 1) of `length` bytes, read in one go
+  // however large the file; a shorter file gives the bytes there are (possibly
+  // none). A number below 1 is 63, "Bad record number".
   Result<std::string> readRecord(std::int64_t number, std::size_t length);
+  // Reading from a file opened for output, or writing to one opened for
+  // input, is 54; any call on a closed file is 52.
 
  private:
   friend struct FileAccess;
@@ -63,29 +66,40 @@ Result<File> openInput(std::string_view dosPath);
 // Open For Output: creates a missing file, empties an existing one.
 Result<File> openOutput(std::string_view dosPath);
 // Open For Random: creates a missing file; opens read-write, else read-only,
-// else write-only, as the Basic runtime tries them.
+// else write-only, as the Basic runtime tries them (the first failure is
+// reported when none works).
 Result<File> openRandom(std::string_view dosPath);
 
 // Writes `bytes` as the whole new content of `dosPath` so that the file appears
 // whole or not at all: a failure part way (disk full, the process killed)
 // leaves the old content. A symbolic link is followed and stays a link; the
-// file keeps its owner and permissions; a new file is created. A read-only file
-// or a missing folder fails as openOutput would.
+// file keeps its owner (where we may set it) and permissions; a new file is
+// created with the permissions the umask gives. The new content is written to
+// a hidden file beside the real target, synced, and renamed over it. A
+// read-only file (70), a folder or other non-file (75) or a missing folder (76)
+// fails as openOutput would, before anything is written.
 Status replaceContents(std::string_view dosPath, std::string_view bytes);
 
-// Kill: deletes every file matching the pattern ("C:\X\*.*"); 53 when nothing
-// matches.
+// Kill: deletes every file (never a folder) whose long name or 8.3 alias
+// matches the pattern ("C:\X\*.*", "C:\X\storeu~1.exe"); 53 when nothing
+// matches, 76 when the folder is missing. A file that cannot be deleted gives
+// its error after the others are gone.
 Status kill(std::string_view dosPattern);
 // MkDir: 75 when it exists, 76 when the parent is missing.
 Status mkDir(std::string_view dosPath);
-// FileCopy: replaces an existing target; 53 for a missing source.
+// FileCopy: replaces an existing target, whole or not at all as
+// replaceContents does, and gives it the source's permissions (a program copied
+// stays one). 53 for a missing source; the target fails as replaceContents.
 Status copy(std::string_view dosSource, std::string_view dosTarget);
-// Whether a file (not a folder) exists at the path.
+// Whether a regular file (not a folder, FIFO or device) exists at the path.
 bool fileExists(std::string_view dosPath);
 // Whether a folder exists at the path.
 bool dirExists(std::string_view dosPath);
 
-// The one place that turns an errno into a classic error number.
+// The one place that turns an errno into a classic error number. `what` is the
+// host path the call was about (a missing file is 53, but 76 when the folder
+// that should hold it is missing too) or, for calls on an open file, a word
+// such as "write". The detail reads "<what>: <strerror>".
 Error fromErrno(int errnoValue, std::string_view what);
 
 }  // namespace pel::files

@@ -127,14 +127,14 @@ void TempRoot::enter(const std::string& hostPath) {
   machine::resetForTesting();
 }
 
-int runUnprivileged(int (*check)(void*), void* context) {
-  if (::geteuid() != 0) return check(context);
+int runUnprivileged(const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     // nobody:nogroup on Debian.
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
-    ::_exit(check(context) & 0xFF);
+    ::_exit(check() & 0xFF);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

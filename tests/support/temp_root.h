@@ -8,6 +8,7 @@
 //   root.writeFile(root.host("drive_c/a.txt"), "hi");
 //   root.addDrive('D', root.host("disk_d"));   // D: -> <tmp>/root/disk_d
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,8 @@ class TempRoot {
 
 // Runs `check` as an unprivileged user when the test runs as root (which may
 // write any file, so permission errors could not be seen), in a child process;
-// otherwise in this process. Returns what `check` returns, or -1 when it could
-// not run.
-int runUnprivileged(int (*check)(void*), void* context);
+// otherwise in this process. Returns what `check` returns (0..254), or -1 when
+// it could not run. The files it looks at must be reachable by that user.
+int runUnprivileged(const std::function<int()>& check);
 
 }  // namespace pel::test
