@@ -5,14 +5,22 @@
 // or an unquoted one; an unquoted name with blanks is tried prefix by prefix:
 // `C:\Program Files\Sub Dir\app name.exe` tries C:\Program.exe, then
 // C:\Program Files\Sub.exe, C:\Program Files\Sub Dir\app.exe, then the whole.
-// A name without an extension gets ".exe". A name without a folder is looked
-// for in: the starting program's own folder, the current directory, the Windows
-// system folder (C:\WINDOWS\SYSTEM), the Windows folder, then each folder of the
-// host's PATH. Names match without regard to case and by 8.3 alias.
+// A name without an extension gets ".exe" (a trailing period means "no
+// extension": "app." is the file "app"). A name with a folder ("C:\x\app.exe",
+// "\app", "sub\app", "Z:\usr\bin\app.exe" for the host's /usr/bin) is looked for
+// there only, resolved as a DOS path. A name without a folder is looked for in:
+// the starting program's own folder, the current directory, the Windows system
+// folder (the Windows folder's SYSTEM, C:\WINDOWS\SYSTEM by default), the Windows
+// folder (windowsdir.h), then each folder of the host's PATH (empty entries
+// skipped). Names match without regard to case and by 8.3 alias; folders are
+// passed over. The first file found decides: when it is not a regular file we
+// may execute, the answer is 70 "Permission denied" and the search ends there.
 //
 // The rest of the command line, blanks at its start dropped, reaches the child
-// as its one argument (no argument when it is empty). The child starts in the
-// caller's current directory; the window style reaches it in PELMORA_SHOW.
+// as its one argument (no argument when it is empty), never through a shell.
+// The child starts in the caller's current directory with no signal blocked or
+// ignored; the window style reaches it in PELMORA_SHOW. Children that have
+// ended are collected on the next start, so none stays a zombie.
 
 #include <string>
 #include <string_view>
@@ -37,11 +45,13 @@ struct Found {
   std::string arguments;
 };
 
-// Finds the program a command line names; 53 when there is none.
+// Finds the program a command line names; 53 when there is none (also for an
+// empty command line), 70 when the file found cannot be run.
 Result<Found> find(std::string_view commandLine);
 
-// Shell(): finds and starts the program; returns its process id. 53 when the
-// program is not found, 5 for a style outside 0..9.
+// Shell(): finds and starts the program; returns its process id. 5 for a
+// style outside 0..9 (checked first), 53 when the program is not found, 70
+// when it cannot be run.
 Result<int> start(std::string_view commandLine, int style = 2);
 inline Result<int> start(std::string_view commandLine, WindowStyle style) {
   return start(commandLine, static_cast<int>(style));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "temp_root.h"
+#include "windowsdir.h"
 
 namespace pel::machine {
 namespace {
@@ -286,6 +287,43 @@ TEST_F(MachineTest, ChDriveToADriveWhoseFolderHasGoneStartsAtItsRoot) {
   ASSERT_TRUE(chDrive("D").ok());
   EXPECT_EQ(curDir(), "D:\\");
   EXPECT_EQ(hostCwd(), root.host("disk_d"));
+}
+
+TEST(WindowsDirectoryTest, GetWindowsDirectoryA) {
+  struct Case {
+    const char* set;  // PELMORA_WINDOWS_DIR, nullptr: unset
+    unsigned size;
+    unsigned returned;
+    const char* buffer;  // what the buffer holds afterwards
+  };
+  const Case cases[] = {
+      {nullptr, 255, 10, "C:\\WINDOWS"},
+      {nullptr, 11, 10, "C:\\WINDOWS"},
+      {nullptr, 10, 11, "untouched"},
+      {nullptr, 0, 11, "untouched"},
+      {"", 255, 10, "C:\\WINDOWS"},
+      {"D:\\Win 95", 255, 9, "D:\\Win 95"},
+      {"D:\\Win 95", 9, 10, "untouched"},
+  };
+  const char* saved = std::getenv("PELMORA_WINDOWS_DIR");
+  const std::string savedValue = saved ? saved : "";
+  for (const Case& c : cases) {
+    if (c.set) {
+      ::setenv("PELMORA_WINDOWS_DIR", c.set, 1);
+    } else {
+      ::unsetenv("PELMORA_WINDOWS_DIR");
+    }
+    char buffer[256] = "untouched";
+    EXPECT_EQ(GetWindowsDirectoryA(buffer, c.size), c.returned) << "set " << (c.set ? c.set : "(none)") << " size " << c.size;
+    EXPECT_STREQ(buffer, c.buffer) << "set " << (c.set ? c.set : "(none)") << " size " << c.size;
+  }
+  ::unsetenv("PELMORA_WINDOWS_DIR");
+  EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), 11u);
+  if (saved) {
+    ::setenv("PELMORA_WINDOWS_DIR", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("PELMORA_WINDOWS_DIR");
+  }
 }
 
 }  // namespace
