@@ -13,6 +13,8 @@ std::string errorMessage(int number) {
     case err::FileAlreadyExists: return "File already exists";
     case err::DiskFull: return "Disk full";
     case err::InputPastEndOfFile: return "Input past end of file";
+    case err::BadRecordNumber: return "Bad record number";
+    case err::RenameAcrossDrives: return "Can't rename with different drive";
     case err::TooManyFiles: return "Too many files";
     case err::DeviceUnavailable: return "Device unavailable";
     case err::PermissionDenied: return "Permission denied";
