@@ -1,0 +1,131 @@
+#include "client.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <cstdlib>
+
+#include "names.h"
+
+namespace pel::dde {
+
+namespace {
+
+Error fail(int number, const QString& detail) { return Error{number, detail.toStdString()}; }
+
+// An error answer: "the server said no" is 285, "no answer came" is 286.
+Error fromErrorReply(const QDBusMessage& reply) {
+  static const QLatin1String noAnswer[] = {
+      QLatin1String("org.freedesktop.DBus.Error.NoReply"),         // time-out, or the server left
+      QLatin1String("org.freedesktop.DBus.Error.Timeout"),
+      QLatin1String("org.freedesktop.DBus.Error.TimedOut"),
+      QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"),  // the server had left
+      QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"),
+      QLatin1String("org.freedesktop.DBus.Error.Disconnected"),    // our own bus went away
+      QLatin1String("org.freedesktop.DBus.Error.NoServer"),
+  };
+  QString name = reply.errorName();
+  QString detail = name + QStringLiteral(": ") + reply.errorMessage();
+  for (QLatin1String n : noAnswer) {
+    if (name == n) return fail(err::LinkTimeout, detail);
+  }
+  return fail(err::ForeignApplicationRefused, detail);
+}
+
+}  // namespace
+
+int Client::defaultTimeoutMs() {
+  if (const char* v = std::getenv("PELMORA_LINK_TIMEOUT_MS")) {
+    char* end = nullptr;
+    long ms = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && ms > 0 && ms <= 0x7fffffff) return int(ms);
+  }
+  return kDefaultTimeoutMs;
+}
+
+Client::Client() : m_timeoutMs(defaultTimeoutMs()) {}
+
+Client::Client(QDBusConnection connection)
+    : m_connection(std::move(connection)), m_timeoutMs(defaultTimeoutMs()) {}
+
+Client::~Client() = default;
+
+void Client::setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : defaultTimeoutMs(); }
+
+QDBusMessage Client::call(const QDBusMessage& message) {
+  QDBusPendingCall pending = m_connection->asyncCall(message, m_timeoutMs);
+  if (!pending.isFinished()) {
+    // The watcher reports also an answer that came before it was made.
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (!pending.isFinished()) {
+    // The loop was ended from outside (the application is quitting).
+    return message.createErrorReply(QDBusError::NoReply, QStringLiteral("the wait was interrupted"));
+  }
+  return pending.reply();
+}
+
+Status Client::open(const QString& linkTopic, const QString& item) {
+  close();
+  std::optional<LinkTopic> names = parseLinkTopic(linkTopic);
+  if (!names) {
+    return fail(err::NoForeignApplication,
+                QStringLiteral("\"%1\" is not a link topic of the form Application|Topic").arg(linkTopic));
+  }
+  if (!m_connection) m_connection = QDBusConnection::sessionBus();
+  if (!m_connection->isConnected()) {
+    return fail(err::NoForeignApplication,
+                QStringLiteral("no session bus: %1").arg(m_connection->lastError().message()));
+  }
+  QString service = serviceName(names->application);
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  ask << service;
+  QDBusMessage answer = call(ask);
+  if (answer.type() != QDBusMessage::ReplyMessage) {
+    return fail(err::NoForeignApplication,
+                QStringLiteral("the bus did not answer: %1").arg(answer.errorMessage()));
+  }
+  if (answer.arguments().value(0).toBool() != true) {
+    return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running").arg(service));
+  }
+  m_service = service;
+  m_path = objectPath(names->topic);
+  m_item = item;
+  m_open = true;
+  return {};
+}
+
+void Client::close() { m_open = false; }
+
+Status Client::poke(const QString& data) {
+  if (!m_open) return fail(err::NoChannelOpen, QStringLiteral("poke with the link closed"));
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Poke"));
+  message << m_item << data;
+  QDBusMessage answer = call(message);
+  if (answer.type() == QDBusMessage::ReplyMessage) return {};
+  return fromErrorReply(answer);
+}
+
+Result<QString> Client::request() {
+  if (!m_open) return fail(err::NoChannelOpen, QStringLiteral("request with the link closed"));
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Request"));
+  message << m_item;
+  QDBusMessage answer = call(message);
+  if (answer.type() != QDBusMessage::ReplyMessage) return fromErrorReply(answer);
+  const QVariantList args = answer.arguments();
+  if (args.size() != 1 || args.front().metaType() != QMetaType::fromType<QString>()) {
+    return fail(err::ForeignApplicationRefused, QStringLiteral("the answer to a request was not one text"));
+  }
+  return args.front().toString();
+}
+
+}  // namespace pel::dde

@@ -1,0 +1,84 @@
+#pragma once
+// The client side of the command link, as a link control uses it: a link
+// topic "App|Topic", an item, link mode 2 (open) or 0 (close), poke and
+// request on the current item.
+//
+//   Client link;
+//   Status s = link.open("Pelhost|Form2", "text2");   // 282: nobody serves it
+//   s = link.poke("?");
+//   link.close();
+//   s = link.open("Pelhost|Form2", "text1");
+//   Result<QString> reply = link.request();
+//
+// Errors (the classic run-time numbers):
+//   282  open(): the link topic is not of the form "App|Topic", there is no
+//        session bus, or no program holds the application's name. Nothing
+//        is sent to the application.
+//   285  the server answered with an error: no such item, no such topic,
+//        access denied (the server runs as another user), or any other error.
+//   286  no answer came: the link time-out passed, or the server left the bus
+//        (or had left it) without answering.
+//   293  poke() or request() while the link is closed.
+//
+// Opening costs one call to the bus (NameHasOwner); a poke or a request is one
+// call to the server. While a call waits for its answer, the thread's events
+// are handled (timers fire, other calls to this process's own server are
+// answered), except user input; so handlers may run nested inside a wait. The
+// client must not be destroyed by such a handler.
+//
+// The time-out is 5000 ms unless PELMORA_LINK_TIMEOUT_MS (a positive integer)
+// says otherwise; setTimeoutMs() overrides both for this client. A
+// QCoreApplication (or a derived one) must exist.
+
+#include <QDBusConnection>
+#include <QString>
+#include <optional>
+
+#include "result.h"
+
+class QDBusMessage;
+
+namespace pel::dde {
+
+class Client {
+ public:
+  // On the session bus, connected at the first open().
+  Client();
+  // On the given connection (tests use a named connection to a private bus).
+  explicit Client(QDBusConnection connection);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // The time-out of each call; a value below 1 restores the default.
+  void setTimeoutMs(int ms);
+  int timeoutMs() const { return m_timeoutMs; }
+
+  // Link mode 2: opens the conversation on `item` (closing any open one).
+  Status open(const QString& linkTopic, const QString& item);
+  // Link mode 0.
+  void close();
+  bool isOpen() const { return m_open; }
+
+  // Sends `data` as the whole new text of the current item.
+  Status poke(const QString& data);
+  // The current item's whole text.
+  Result<QString> request();
+
+  // The default time-out: PELMORA_LINK_TIMEOUT_MS when it is a positive
+  // integer, else 5000.
+  static int defaultTimeoutMs();
+
+ private:
+  // Sends the call and waits for its answer, handling events meanwhile.
+  QDBusMessage call(const QDBusMessage& message);
+
+  std::optional<QDBusConnection> m_connection;
+  int m_timeoutMs;
+  bool m_open = false;
+  QString m_service;
+  QString m_path;
+  QString m_item;
+};
+
+}  // namespace pel::dde

@@ -1,0 +1,581 @@
+// The command link on a private bus: round trips, item names, the error
+// numbers 282, 285, 286 and 293, large texts, nested calls, the queue for the
+// application's name and the rule that only the server's own user is served.
+//
+// Each server runs in a thread of its own, on its own connection, as another
+// program would; the clients run on the main thread, on connections of their
+// own. Nothing here uses QDBusConnection::sessionBus(), which Qt makes once per
+// process.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+#include "dde/client.h"
+#include "dde/names.h"
+#include "dde/server.h"
+#include "private_bus.h"
+
+// Names the text in a failure message.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using pel::Status;
+using pel::dde::Client;
+using pel::dde::ItemSource;
+using pel::dde::ItemTable;
+using pel::dde::Server;
+namespace err = pel::err;
+
+// Generous guards against a hung test; no result depends on them.
+constexpr int kGuardMs = 20000;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "unit_dde_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* instance = new QCoreApplication(argc, argv);
+  return *instance;
+}
+
+QString nextConnectionName() {
+  static std::atomic<int> n{0};
+  return QStringLiteral("dde_test_%1").arg(++n);
+}
+
+// Cuts a connection's socket as the end of its process would: the bus drops
+// the connection's names and fails the calls waiting for its answers. (Qt
+// closes a named connection only when its last copy goes, so
+// disconnectFromBus() cannot stand in for a process that ends.)
+void cutConnection(const QDBusConnection& c) {
+  using GetSocket = unsigned (*)(void* connection, int* fd);
+  auto getSocket = reinterpret_cast<GetSocket>(dlsym(RTLD_DEFAULT, "dbus_connection_get_socket"));
+  ASSERT_NE(getSocket, nullptr);
+  int fd = -1;
+  ASSERT_TRUE(getSocket(c.internalPointer(), &fd));
+  ASSERT_EQ(shutdown(fd, SHUT_RDWR), 0);
+}
+
+// A server in a thread of its own, serving "Pelhost|Form2" from `items`.
+class ServerThread : public QThread {
+ public:
+  enum class End { DestroyServer, DropConnection };
+
+  ServerThread(const std::string& address, ItemSource& items, Server::UidLookup lookup = {})
+      : m_address(QString::fromStdString(address)), m_items(items), m_lookup(std::move(lookup)) {
+    start();
+    m_ready.acquire();
+  }
+  ~ServerThread() override { end(); }
+
+  const Status& status() const { return m_status; }
+  const QString& uniqueName() const { return m_unique; }
+  const QString& connectionName() const { return m_name; }
+  bool ownsName() {
+    bool owns = false;
+    onThread([&] { owns = m_server->ownsName(); });
+    return owns;
+  }
+
+  // Ends the server as a program would: it destroys its server, or its
+  // connection to the bus goes away first.
+  void end(End how = End::DestroyServer) {
+    if (isFinished()) return;
+    m_how = how;
+    quit();
+    wait();
+  }
+
+ private:
+  void run() override {
+    m_name = nextConnectionName();
+    {
+      QDBusConnection c = QDBusConnection::connectToBus(m_address, m_name);
+      m_unique = c.baseService();
+      m_server = std::make_unique<Server>("Pelhost", "Form2", m_items, c);
+      if (m_lookup) m_server->setUidLookupForTesting(m_lookup);
+      m_status = m_server->start();
+      m_context = std::make_unique<QObject>();
+      m_ready.release();
+      exec();
+      m_context.reset();
+      if (m_how == End::DropConnection) cutConnection(c);
+      m_server.reset();
+    }
+    QDBusConnection::disconnectFromBus(m_name);
+  }
+
+  void onThread(const std::function<void()>& f) {
+    QMetaObject::invokeMethod(m_context.get(), f, Qt::BlockingQueuedConnection);
+  }
+
+  QString m_address;
+  ItemSource& m_items;
+  Server::UidLookup m_lookup;
+  QSemaphore m_ready;
+  Status m_status;
+  QString m_name;
+  QString m_unique;
+  std::unique_ptr<Server> m_server;
+  std::unique_ptr<QObject> m_context;  // lives on the thread
+  std::atomic<End> m_how{End::DestroyServer};
+};
+
+// Items whose handler for the item "slow" waits in a nested event loop until
+// the test lets it go on; it notes what it sees, in order.
+class SlowItems : public ItemSource {
+ public:
+  std::optional<QString> requestItem(const QString& item) override {
+    note("request " + item);
+    if (item.compare(QLatin1String("text1"), Qt::CaseInsensitive) == 0) return QStringLiteral("reply");
+    return std::nullopt;
+  }
+  bool pokeItem(const QString& item, const QString& data) override {
+    if (item != QLatin1String("slow")) return false;
+    note("poke begins " + data);
+    QEventLoop loop;
+    m_loop = &loop;
+    m_entered.release();
+    loop.exec();
+    m_loop = nullptr;
+    note("poke ends " + data);
+    m_left.release();
+    return true;
+  }
+
+  // Lets the waiting handler go on (it may not have started yet).
+  void letGo() {
+    m_entered.acquire();
+    QMetaObject::invokeMethod(m_loop.load(), &QEventLoop::quit, Qt::QueuedConnection);
+  }
+  // The same, and waits until the handler has returned.
+  void letGoAndWait() {
+    letGo();
+    m_left.acquire();
+  }
+  // Whether the handler is inside its wait.
+  bool entered() { return m_entered.available() > 0; }
+  QStringList seen() {
+    std::lock_guard lock(m_mutex);
+    return m_seen;
+  }
+
+ private:
+  void note(const QString& what) {
+    std::lock_guard lock(m_mutex);
+    m_seen << what;
+  }
+  std::mutex m_mutex;
+  QStringList m_seen;
+  QSemaphore m_entered;
+  QSemaphore m_left;
+  std::atomic<QEventLoop*> m_loop{nullptr};
+};
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(bus.ok()) << bus.error();
+  }
+  void TearDown() override {
+    clients.clear();
+    for (const QString& name : connections) QDBusConnection::disconnectFromBus(name);
+  }
+
+  QDBusConnection connection() {
+    QString name = nextConnectionName();
+    connections << name;
+    return QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+  }
+  Client& client() {
+    clients.push_back(std::make_unique<Client>(connection()));
+    return *clients.back();
+  }
+  std::unique_ptr<ServerThread> serve(ItemSource& items, Server::UidLookup lookup = {}) {
+    auto s = std::make_unique<ServerThread>(bus.address(), items, std::move(lookup));
+    EXPECT_TRUE(s->status().ok()) << s->status().error().detail;
+    return s;
+  }
+
+  pel::test::PrivateBus bus;
+  QStringList connections;
+  std::vector<std::unique_ptr<Client>> clients;
+};
+
+// A text of `size` characters that mixes line breaks, Latin-1, other planes
+// and characters outside the BMP.
+QString largeText(qsizetype size) {
+  const QString piece = QStringLiteral("line with Grüße, 日本語 and 😀\r\n");
+  QString text;
+  text.reserve(size + piece.size());
+  while (text.size() < size) text += piece;
+  text.truncate(size);
+  if (text.back().isHighSurrogate()) text.back() = u'x';
+  return text;
+}
+
+TEST_F(LinkTest, PokeThenRequestRoundTripsTheText) {
+  struct Row {
+    const char* name;
+    QString text;
+  } rows[] = {
+      {"plain", QStringLiteral("?GetActiveFormContents")},
+      {"empty", QString()},
+      {"CR LF, lone LF and lone CR", QStringLiteral("line 1\r\nline 2\nline 3\rline 4\r\n")},
+      {"non-ASCII", QStringLiteral("Grüße – Ünïcödé € 日本語 😀")},
+      {"code page stand-ins (private use)", QString::fromUcs4(U"a\U0010FF81b\uF781c")},
+      {"leading and trailing blanks", QStringLiteral("  C:\\My Documents\\a b.txt  ")},
+  };
+  ItemTable items;
+  items.set("Text2", "before");
+  auto server = serve(items);
+  Client& link = client();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    Status poked = link.poke(row.text);
+    ASSERT_TRUE(poked.ok()) << poked.error().detail;
+    pel::Result<QString> back = link.request();
+    ASSERT_TRUE(back.ok()) << back.error().detail;
+    EXPECT_EQ(*back, row.text);
+    EXPECT_EQ(items.get("text2"), row.text);
+  }
+}
+
+TEST_F(LinkTest, ItemsMatchWithoutRegardToCase) {
+  ItemTable items;
+  items.set("Text1", "the reply");
+  items.set("Text2", "");
+  auto server = serve(items);
+  Client& link = client();
+  for (const char* name : {"Text1", "text1", "TEXT1", "tExT1"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(link.open("Pelhost|Form2", name).ok());
+    pel::Result<QString> r = link.request();
+    ASSERT_TRUE(r.ok()) << r.error().detail;
+    EXPECT_EQ(*r, "the reply");
+  }
+  ASSERT_TRUE(link.open("Pelhost|Form2", "TEXT2").ok());
+  ASSERT_TRUE(link.poke("poked").ok());
+  EXPECT_EQ(items.get("Text2"), "poked");
+}
+
+TEST_F(LinkTest, UnknownItemOrTopicIsRefused) {
+  ItemTable items;
+  items.set("Text1", "kept");
+  auto server = serve(items);
+  struct Row {
+    const char* topic;
+    const char* item;
+  } rows[] = {
+      {"Pelhost|Form2", "Text3"},
+      {"Pelhost|Form2", ""},
+      {"Pelhost|Form2", "Text1 "},
+      {"Pelhost|Form3", "Text1"},  // a topic the program does not serve
+  };
+  Client& link = client();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.topic) + " / " + row.item);
+    ASSERT_TRUE(link.open(row.topic, row.item).ok());
+    EXPECT_EQ(link.poke("x").number(), err::ForeignApplicationRefused);
+    EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused);
+  }
+  EXPECT_EQ(items.get("Text1"), "kept");
+}
+
+TEST_F(LinkTest, OpeningWithNoServerFailsWith282AndSendsNothing) {
+  Client& link = client();
+  Status s = link.open("Pelhost|Form2", "text2");
+  EXPECT_EQ(s.number(), err::NoForeignApplication);
+  EXPECT_FALSE(link.isOpen());
+  // A server that comes up afterwards gets nothing from that client.
+  ItemTable items;
+  items.set("Text2", "untouched");
+  auto server = serve(items);
+  EXPECT_EQ(link.poke("?").number(), err::NoChannelOpen);
+  EXPECT_EQ(items.get("Text2"), "untouched");
+  // Opening again now finds it.
+  EXPECT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+}
+
+TEST_F(LinkTest, LinkTopicOfAnotherFormFailsWith282) {
+  ItemTable items;
+  items.set("Text1", "x");
+  auto server = serve(items);
+  const char* topics[] = {
+      "Pelhost", "Pelhost|", "|Form2", "", "Pelhost|Form2|Text1", "Pel host|Form2",
+      "Pelhost|Form 2", "Pelhost|Form-2", "Pelhost.x|Form2", "pelhost|Form2",  // names keep their case
+      "Pelhost|form2|",
+  };
+  Client& link = client();
+  for (const char* topic : topics) {
+    SCOPED_TRACE(topic);
+    EXPECT_EQ(link.open(topic, "text1").number(), err::NoForeignApplication);
+    EXPECT_FALSE(link.isOpen());
+  }
+}
+
+TEST_F(LinkTest, NoBusAtAllFailsWith282) {
+  QString name = nextConnectionName();
+  connections << name;
+  Client link(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelmora-bus"), name));
+  EXPECT_EQ(link.open("Pelhost|Form2", "text2").number(), err::NoForeignApplication);
+}
+
+TEST_F(LinkTest, PokeAndRequestWithTheLinkClosedFailWith293) {
+  ItemTable items;
+  items.set("Text2", "untouched");
+  auto server = serve(items);
+  Client& never = client();
+  EXPECT_EQ(never.poke("x").number(), err::NoChannelOpen);
+  EXPECT_EQ(never.request().number(), err::NoChannelOpen);
+
+  Client& closed = client();
+  ASSERT_TRUE(closed.open("Pelhost|Form2", "text2").ok());
+  closed.close();
+  EXPECT_EQ(closed.poke("x").number(), err::NoChannelOpen);
+  EXPECT_EQ(closed.request().number(), err::NoChannelOpen);
+
+  Client& failed = client();
+  ASSERT_TRUE(failed.open("Pelhost|Form2", "text2").ok());
+  EXPECT_EQ(failed.open("Nobody|Form2", "text2").number(), err::NoForeignApplication);
+  EXPECT_EQ(failed.poke("x").number(), err::NoChannelOpen);
+  EXPECT_EQ(items.get("Text2"), "untouched");
+}
+
+TEST_F(LinkTest, ServerThatDoesNotAnswerInTimeGives286AndTheLinkGoesOn) {
+  SlowItems items;
+  auto server = serve(items);
+  Client& link = client();
+  link.setTimeoutMs(200);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
+  Status s = link.poke("first");
+  EXPECT_EQ(s.number(), err::LinkTimeout) << s.error().detail;
+  // The handler is still waiting: the time-out came first.
+  EXPECT_TRUE(items.entered());
+  items.letGoAndWait();
+
+  // The late answer to the first poke is not taken for the next call's.
+  link.setTimeoutMs(kGuardMs);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+  pel::Result<QString> r = link.request();
+  ASSERT_TRUE(r.ok()) << r.error().detail;
+  EXPECT_EQ(*r, "reply");
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins first", "poke ends first", "request text1"}));
+}
+
+TEST_F(LinkTest, ServerThatLeavesWithoutAnsweringGives286) {
+  enum class When { BeforeTheCall, DuringTheCall };
+  for (When when : {When::BeforeTheCall, When::DuringTheCall}) {
+    SCOPED_TRACE(when == When::BeforeTheCall ? "before the call" : "during the call");
+    SlowItems items;
+    auto server = serve(items);
+    Client& link = client();
+    link.setTimeoutMs(kGuardMs);
+    QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
+                             QDBusServiceWatcher::WatchForUnregistration);
+    QSignalSpy spy(&gone, &QDBusServiceWatcher::serviceUnregistered);
+    // Opening is a round trip on the watcher's connection: the bus has its
+    // rule before the server goes.
+    ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
+    if (when == When::BeforeTheCall) {
+      server->end(ServerThread::End::DropConnection);
+      ASSERT_TRUE(!spy.isEmpty() || spy.wait(kGuardMs));
+    } else {
+      // The server's connection goes while its handler waits.
+      QDBusConnection serverConnection(server->connectionName());
+      QTimer::singleShot(0, [&] {
+        while (!items.entered()) QThread::yieldCurrentThread();
+        cutConnection(serverConnection);
+      });
+    }
+    Status s = link.poke("lost");
+    EXPECT_EQ(s.number(), err::LinkTimeout) << s.error().detail;
+    if (when == When::DuringTheCall) items.letGo();
+  }
+}
+
+TEST_F(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
+  SlowItems items;
+  auto server = serve(items);
+  Client& first = client();
+  Client& second = client();
+  ASSERT_TRUE(first.open("Pelhost|Form2", "slow").ok());
+  ASSERT_TRUE(second.open("Pelhost|Form2", "text1").ok());
+  first.setTimeoutMs(kGuardMs);
+
+  // A timer of this program fires while the first poke waits; it makes a
+  // second call, which the server answers while its first handler is still
+  // inside its own nested loop, and then lets that handler go on.
+  pel::Result<QString> nested = pel::Error{0, "the timer did not fire"};
+  QTimer::singleShot(0, [&] {
+    while (!items.entered()) QThread::yieldCurrentThread();
+    nested = second.request();
+    items.letGo();
+  });
+  Status s = first.poke("one");
+  ASSERT_TRUE(s.ok()) << s.error().detail;
+  ASSERT_TRUE(nested.ok()) << nested.error().detail;
+  EXPECT_EQ(*nested, "reply");
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "request text1", "poke ends one"}));
+}
+
+TEST_F(LinkTest, TensOfMegabytesTravelBothWays) {
+  ItemTable items;
+  items.set("Text1", largeText(10'000'000));
+  items.set("Text2", "");
+  auto server = serve(items);
+  Client& link = client();
+  link.setTimeoutMs(kGuardMs);
+
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+  pel::Result<QString> r = link.request();
+  ASSERT_TRUE(r.ok()) << r.error().detail;
+  EXPECT_TRUE(*r == largeText(10'000'000));
+
+  // 30 million characters, most of them two or three bytes of UTF-8.
+  QString big = largeText(30'000'000);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  Status s = link.poke(big);
+  ASSERT_TRUE(s.ok()) << s.error().detail;
+  EXPECT_TRUE(items.get("Text2") == big);
+}
+
+TEST_F(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
+  for (ServerThread::End how : {ServerThread::End::DestroyServer, ServerThread::End::DropConnection}) {
+    SCOPED_TRACE(how == ServerThread::End::DestroyServer ? "server destroyed" : "connection dropped");
+    ItemTable one, two;
+    one.set("Text1", "first");
+    two.set("Text1", "second");
+    auto first = serve(one);
+    auto second = serve(two);  // queued: a success
+    EXPECT_TRUE(first->ownsName());
+    EXPECT_FALSE(second->ownsName());
+
+    Client& link = client();
+    QDBusServiceWatcher watcher("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
+                                QDBusServiceWatcher::WatchForOwnerChange);
+    QSignalSpy changed(&watcher, &QDBusServiceWatcher::serviceOwnerChanged);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+    EXPECT_EQ(link.request().value(), "first");
+
+    first->end(how);
+    ASSERT_TRUE(!changed.isEmpty() || changed.wait(kGuardMs));
+    EXPECT_EQ(changed.back().at(2).toString(), second->uniqueName());
+    EXPECT_TRUE(second->ownsName());
+
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+    pel::Result<QString> r = link.request();
+    ASSERT_TRUE(r.ok()) << r.error().detail;
+    EXPECT_EQ(*r, "second");
+    second->end();
+  }
+}
+
+// The uid of a caller comes from the bus; the tests here put their own answer
+// in its place. A real caller of another user is left to an end-to-end test
+// that can run a second user.
+TEST_F(LinkTest, OnlyCallersOfTheServersOwnUserAreAnswered) {
+  const uint own = geteuid();
+  struct Row {
+    const char* name;
+    std::optional<uint> uid;
+    int expected;
+  } rows[] = {
+      {"own user", own, 0},
+      {"another user", own + 1, err::ForeignApplicationRefused},
+      {"root or another", own == 0 ? 1000u : 0u, err::ForeignApplicationRefused},
+      {"uid unknown to the bus", std::nullopt, err::ForeignApplicationRefused},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ItemTable items;
+    items.set("Text1", "secret");
+    items.set("Text2", "untouched");
+    auto server = serve(items, [&row](const QString&) { return row.uid; });
+    Client& link = client();
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+    EXPECT_EQ(link.request().number(), row.expected);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    EXPECT_EQ(link.poke("changed").number(), row.expected);
+    EXPECT_EQ(items.get("Text2"), row.expected == 0 ? "changed" : "untouched");
+  }
+}
+
+TEST_F(LinkTest, ServerStartFailsOnlyWithoutABusOrWithBadNames) {
+  ItemTable items;
+  {
+    QString name = nextConnectionName();
+    connections << name;
+    Server s("Pelhost", "Form2", items,
+             QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelmora-bus"), name));
+    EXPECT_EQ(s.start().number(), err::DeviceUnavailable);
+  }
+  for (auto [app, topic] : {std::pair{"Pel host", "Form2"}, {"Pelhost", "Form 2"}, {"", "Form2"},
+                            {"Pelhost", ""}, {"2Pelhost", "Form2"}}) {
+    SCOPED_TRACE(std::string(app) + "|" + topic);
+    Server s(app, topic, items, connection());
+    EXPECT_EQ(s.start().number(), err::DeviceUnavailable);
+  }
+}
+
+TEST(LinkTimeout, DefaultComesFromTheEnvironmentWhenValid) {
+  struct Row {
+    const char* value;  // nullptr: unset
+    int expected;
+  } rows[] = {
+      {nullptr, 5000}, {"250", 250}, {"1", 1}, {"0", 5000}, {"-5", 5000},
+      {"12ms", 5000},  {"", 5000},   {"99999999999", 5000},
+  };
+  app();
+  const char* saved = std::getenv("PELMORA_LINK_TIMEOUT_MS");
+  std::optional<std::string> keep = saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value ? row.value : "(unset)");
+    if (row.value) {
+      setenv("PELMORA_LINK_TIMEOUT_MS", row.value, 1);
+    } else {
+      unsetenv("PELMORA_LINK_TIMEOUT_MS");
+    }
+    EXPECT_EQ(Client::defaultTimeoutMs(), row.expected);
+    Client link(QDBusConnection(QStringLiteral("unused")));
+    EXPECT_EQ(link.timeoutMs(), row.expected);
+    link.setTimeoutMs(1234);
+    EXPECT_EQ(link.timeoutMs(), 1234);
+    link.setTimeoutMs(0);
+    EXPECT_EQ(link.timeoutMs(), row.expected);
+  }
+  if (keep) {
+    setenv("PELMORA_LINK_TIMEOUT_MS", keep->c_str(), 1);
+  } else {
+    unsetenv("PELMORA_LINK_TIMEOUT_MS");
+  }
+}
+
+TEST(LinkNames, MapToTheBus) {
+  EXPECT_EQ(pel::dde::serviceName("Pelhost"), "org.pelmora.dde.Pelhost");
+  EXPECT_EQ(pel::dde::objectPath("Form2"), "/Form2");
+  std::optional<pel::dde::LinkTopic> t = pel::dde::parseLinkTopic("Pelhost|Form2");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->application, "Pelhost");
+  EXPECT_EQ(t->topic, "Form2");
+}
+
+}  // namespace
