@@ -15,32 +15,6 @@
 
 namespace pel::ui {
 
-FormWindow::FormWindow(Form& form, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_form(&form) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
-}
-
-void FormWindow::release() {
-  m_form = nullptr;
-  hide();
-  deleteLater();
-}
-
-void FormWindow::closeEvent(QCloseEvent* e) {
-  if (!m_form) {
-    e->accept();
-    return;
-  }
-  // The form decides; an accepted request has already released this window.
-  Form* form = m_form;
-  e->ignore();
-  form->handleCloseRequest();
-}
-
-void FormWindow::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  if (m_form) m_form->handleResized();
-}
-
 Form::Form(std::string name) : m_name(std::move(name)), m_caption(m_name) {}
 
 Form::~Form() {
@@ -132,6 +106,8 @@ void Form::setClientSize(Twips w, Twips h) {
 void Form::applyGeometry() {
   if (!m_window) return;
   QSize extra = frameExtra(m_window);
+  m_extraW = extra.width();
+  m_extraH = extra.height();
   int w = std::max(1, toPixelsX(m_bounds.width) - extra.width());
   int h = std::max(1, toPixelsY(m_bounds.height) - extra.height());
   m_window->move(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top));
@@ -240,8 +216,16 @@ void Form::show() {
     case WindowState::Maximized: m_window->showMaximized(); break;
     case WindowState::Normal: m_window->show(); break;
   }
+  // The window system may only now tell the size of the border and title bar.
+  handleFrameKnown();
   m_window->raise();
   m_window->activateWindow();
+}
+
+void Form::handleFrameKnown() {
+  QSize extra = frameExtra(m_window);
+  if (extra.width() == m_extraW && extra.height() == m_extraH) return;
+  applyGeometry();
 }
 
 void Form::hide() {

@@ -99,6 +99,7 @@ class Form {
   // Called by the window.
   bool handleCloseRequest();
   void handleResized();
+  void handleFrameKnown();
 
  private:
   void makeWindow();
@@ -117,6 +118,9 @@ class Form {
   Color m_fore = color::WindowText;
   Bounds m_bounds{0, 0, 4800, 3600};
   WindowState m_state = WindowState::Normal;
+  // The border and title bar (pixels) the geometry was last applied with.
+  int m_extraW = 0;
+  int m_extraH = 0;
   bool m_loaded = false;
   bool m_inLoad = false;
   std::vector<Control*> m_controls;

@@ -18,9 +18,11 @@ class FormWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
 
  private:
   Form* m_form;
+  bool m_frameSeen = false;
 };
 
 }  // namespace pel::ui

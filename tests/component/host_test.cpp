@@ -19,6 +19,7 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "machine.h"
+#include "screen.h"
 #include "temp_root.h"
 
 namespace {
@@ -352,7 +353,7 @@ TEST_F(HostTest, CloseTimerClosesTheMostRecentWindowOnceTheSaveIsDone) {
   poke(file("a.txt", "A"));
   pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
   poke(file("b.txt", "B"));
-  editor->progress.set(3);
+  editor->progress.set(2);
   poke("?");
   poke("?GetActiveFormContents");
   EXPECT_TRUE(form->closeTimer().enabled()) << "the reply changed";

@@ -1,0 +1,46 @@
+#include "form_window.h"
+
+#include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+
+#include "form.h"
+
+namespace pel::ui {
+
+FormWindow::FormWindow(Form& form, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_form(&form) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void FormWindow::release() {
+  m_form = nullptr;
+  hide();
+  deleteLater();
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  if (!m_form) {
+    e->accept();
+    return;
+  }
+  // The form decides; an accepted request has already released this window.
+  Form* form = m_form;
+  e->ignore();
+  form->handleCloseRequest();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (m_form) m_form->handleResized();
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  // A window manager tells the frame with the first move after mapping.
+  if (m_form && !m_frameSeen && isVisible()) {
+    m_frameSeen = true;
+    m_form->handleFrameKnown();
+  }
+}
+
+}  // namespace pel::ui
