@@ -1,0 +1,246 @@
+#include "dir_list.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include "codepage.h"
+#include "machine.h"
+#include "qt_convert.h"
+
+namespace pel::ui {
+namespace {
+
+constexpr int IndentRole = Qt::UserRole + 1;
+constexpr int IndentStep = 10;  // pixels a level
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isFolder(const std::string& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The errors of a list pointed at a drive: no medium is "Device unavailable"
+// here, as the classic lists report it.
+Error listError(const Error& e) {
+  if (e.number == err::DiskNotReady) return Error{err::DeviceUnavailable, e.detail};
+  if (e.number == err::FileNotFound) return Error{err::PathNotFound, e.detail};
+  return e;
+}
+
+// Draws each entry shifted right by its level, so the ancestors step down
+// towards the current folder.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(index.data(IndentRole).toInt() * IndentStep, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    return {s.width() + index.data(IndentRole).toInt() * IndentStep, s.height()};
+  }
+};
+
+// The list takes Enter itself: it moves to the selected folder.
+class DirView : public QListWidget {
+ public:
+  explicit DirView(QWidget* parent) : QListWidget(parent) { setProperty("pelmoraOwnEnter", true); }
+  std::function<void()> onEnter;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (onEnter) onEnter();
+      e->accept();
+      return;
+    }
+    QListWidget::keyPressEvent(e);
+  }
+};
+
+QIcon folderIcon(bool open) {
+  QStyle* style = QApplication::style();
+  return style ? style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon) : QIcon();
+}
+
+}  // namespace
+
+Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullPath& from) {
+  const bool bareDrive = text.size() == 2 && text[1] == ':' && upper(text[0]) >= 'A' && upper(text[0]) <= 'Z';
+  std::optional<dospath::FullPath> full;
+  if (bareDrive) {
+    full = machine::current().dirOf(upper(text[0]));
+  } else {
+    dospath::CurrentDirs here = machine::current();
+    here.drive = from.drive;
+    here.dirs[static_cast<std::size_t>(from.drive - 'A')] = from.parts;
+    full = dospath::resolve(text, here);
+  }
+  if (!full) return Error{err::PathNotFound, "no path: " + std::string(text)};
+  Result<std::string> host = machine::hostPath(*full);
+  if (!host) return listError(host.error());
+  if (isFolder(*host)) return *full;
+  if (bareDrive && !full->parts.empty()) {
+    // The drive's current directory has gone: its root stands in.
+    full->parts.clear();
+    host = machine::hostPath(*full);
+    if (host && isFolder(*host)) return *full;
+  }
+  return Error{err::PathNotFound, full->text() + ": no such folder"};
+}
+
+DirList::DirList(Form& form, std::string name) : Control(form, std::move(name)) {
+  const dospath::CurrentDirs& here = machine::current();
+  m_path = here.dirOf(here.drive);
+  if (!show(m_path)) {
+    dospath::FullPath root{here.drive, {}};
+    if (!show(root)) m_path = root;  // nothing to show: an empty list at the root
+  }
+}
+
+DirList::~DirList() = default;
+
+Status DirList::show(const dospath::FullPath& folder) {
+  Result<std::vector<machine::Entry>> entries = machine::list(folder);
+  if (!entries) return listError(entries.error());
+  Result<std::string> host = machine::hostPath(folder);
+  if (!host) return listError(host.error());
+
+  // The ancestors as the disk spells them: the last components of the host
+  // path, one for each name below the root.
+  std::vector<std::string> names;
+  std::string_view rest = *host;
+  for (std::size_t k = 0; k < folder.parts.size(); ++k) {
+    std::size_t slash = rest.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    names.insert(names.begin(), codepage::hostNameToText(name));
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(0, slash);
+  }
+  m_ancestors.clear();
+  m_ancestors.push_back(std::string{lower(folder.drive), ':', '\\'});
+  m_ancestors.insert(m_ancestors.end(), names.begin(), names.end());
+
+  m_subfolders.clear();
+  for (const machine::Entry& e : *entries) {
+    if (e.isDirectory && !e.name.starts_with('.')) m_subfolders.push_back(e.name);
+  }
+  m_path = folder;
+  m_listIndex = -1;
+  if (widget()) fillWidget();
+  return {};
+}
+
+Status DirList::setPath(std::string_view text) {
+  Result<dospath::FullPath> folder = listFolder(text, m_path);
+  if (!folder) return folder.status();
+  const bool changed = !dospath::equalsIgnoringCase(folder->text(), m_path.text());
+  // The folder it shows keeps the spelling it had; it is only read again.
+  Status shown = show(changed ? *folder : m_path);
+  if (!shown) return shown;
+  if (changed && onChange) onChange();
+  return {};
+}
+
+std::string DirList::list(int index) const {
+  const int depth = static_cast<int>(m_path.parts.size());
+  if (index < -(depth + 1) || index >= listCount()) return {};
+  dospath::FullPath p = m_path;
+  if (index < 0) {
+    p.parts.resize(static_cast<std::size_t>(depth + 1 + index));
+  } else {
+    p.parts.push_back(m_subfolders[static_cast<std::size_t>(index)]);
+  }
+  return p.text();
+}
+
+void DirList::setListIndex(int index) {
+  if (list(index).empty()) return;
+  m_listIndex = index;
+  if (auto* view = static_cast<QListWidget*>(widget())) {
+    m_filling = true;
+    view->setCurrentRow(rowOf(index));
+    m_filling = false;
+  }
+}
+
+void DirList::refresh() {
+  if (show(m_path)) return;
+  // The folder has gone: the list climbs to the nearest one that is there.
+  dospath::FullPath up = m_path;
+  while (!up.parts.empty()) {
+    up.parts.pop_back();
+    if (show(up)) {
+      if (onChange) onChange();
+      return;
+    }
+  }
+}
+
+void DirList::enter(int index) {
+  const std::string target = list(index);
+  if (target.empty() || index == -1) return;
+  if (!setPath(target)) refresh();
+}
+
+QWidget* DirList::createWidget(QWidget* parent) {
+  m_events = std::make_unique<QObject>();
+  auto* view = new DirView(parent);
+  view->setItemDelegate(new IndentDelegate(view));
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setUniformItemSizes(true);
+  QPalette pal = view->palette();
+  pal.setColor(QPalette::Base, Qt::white);
+  view->setPalette(pal);
+  view->onEnter = [this] { enter(m_listIndex); };
+  // The selection is the list index; the focus mark alone (which Qt puts on
+  // the first entry when the list takes the focus) selects nothing.
+  QObject::connect(view, &QListWidget::itemSelectionChanged, m_events.get(), [this, view] {
+    if (m_filling) return;
+    const QList<QListWidgetItem*> selected = view->selectedItems();
+    if (selected.isEmpty()) return;
+    const int index = view->row(selected.front()) - static_cast<int>(m_path.parts.size()) - 1;
+    if (index == m_listIndex) return;
+    m_listIndex = index;
+    if (onClick) onClick();
+  });
+  QObject::connect(view, &QListWidget::doubleClicked, m_events.get(), [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    enter(index.row() - static_cast<int>(m_path.parts.size()) - 1);
+  });
+  return view;
+}
+
+void DirList::fillWidget() {
+  auto* view = static_cast<QListWidget*>(widget());
+  m_filling = true;
+  view->clear();
+  const QIcon open = folderIcon(true);
+  const QIcon closed = folderIcon(false);
+  int level = 0;
+  for (const std::string& name : m_ancestors) {
+    auto* item = new QListWidgetItem(open, qt::str(name), view);
+    item->setData(IndentRole, level++);
+  }
+  for (const std::string& name : m_subfolders) {
+    auto* item = new QListWidgetItem(closed, qt::str(name), view);
+    item->setData(IndentRole, level);
+  }
+  view->setCurrentRow(rowOf(m_listIndex));
+  m_filling = false;
+}
+
+void DirList::syncWidget() { fillWidget(); }
+
+}  // namespace pel::ui

@@ -1,0 +1,194 @@
+#include "file_list.h"
+
+#include <QListWidget>
+
+#include "dir_list.h"
+#include "machine.h"
+#include "qt_convert.h"
+
+namespace pel::ui {
+namespace {
+
+std::vector<std::string> patternsOf(std::string_view pattern) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= pattern.size()) {
+    std::size_t end = pattern.find(';', pos);
+    if (end == std::string_view::npos) end = pattern.size();
+    std::string_view one = pattern.substr(pos, end - pos);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    if (!one.empty()) out.emplace_back(one);
+    pos = end + 1;
+  }
+  if (out.empty()) out.emplace_back("*.*");
+  return out;
+}
+
+bool isWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
+FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
+  const dospath::CurrentDirs& here = machine::current();
+  m_path = here.dirOf(here.drive);
+  (void)show(m_path);  // a folder that cannot be read shows no files
+}
+
+FileList::~FileList() = default;
+
+Status FileList::show(const dospath::FullPath& folder) {
+  Result<std::vector<machine::Entry>> entries = machine::list(folder);
+  if (!entries) {
+    Error e = entries.error();
+    if (e.number == err::DiskNotReady) e.number = err::DeviceUnavailable;
+    return e;
+  }
+  const std::vector<std::string> patterns = patternsOf(m_pattern);
+  m_files.clear();
+  for (const machine::Entry& e : *entries) {
+    if (e.isDirectory || e.name.starts_with('.')) continue;
+    for (const std::string& p : patterns) {
+      if (dospath::matchesPattern(e.name, p)) {
+        m_files.push_back(e.name);
+        break;
+      }
+    }
+  }
+  m_path = folder;
+  m_listIndex = -1;
+  if (widget()) fillWidget();
+  return {};
+}
+
+Status FileList::moveTo(const dospath::FullPath& folder) {
+  const bool changed = !dospath::equalsIgnoringCase(folder.text(), m_path.text());
+  Status shown = show(folder);
+  if (!shown) return shown;
+  if (changed && onPathChange) onPathChange();
+  return {};
+}
+
+Status FileList::setPath(std::string_view text) {
+  Result<dospath::FullPath> folder = listFolder(text, m_path);
+  if (!folder) return folder.status();
+  return moveTo(*folder);
+}
+
+void FileList::setPattern(std::string pattern) {
+  const bool changed = pattern != m_pattern;
+  m_pattern = std::move(pattern);
+  if (!show(m_path)) {
+    m_files.clear();
+    m_listIndex = -1;
+    if (widget()) fillWidget();
+  }
+  if (changed && onPatternChange) onPatternChange();
+}
+
+std::string FileList::fileName() const { return list(m_listIndex); }
+
+Status FileList::setFileName(std::string_view text) {
+  if (text.empty()) return {};
+  // A folder or a drive, named whole.
+  Result<dospath::FullPath> folder = listFolder(text, m_path);
+  if (folder) return moveTo(*folder);
+  if (folder.number() == err::DeviceUnavailable) return folder.status();
+
+  // Otherwise a folder (perhaps none) and a last name: a pattern or a file.
+  std::string_view dir;
+  std::string_view last = text;
+  if (std::size_t cut = text.find_last_of("\\/"); cut != std::string_view::npos) {
+    dir = text.substr(0, cut + 1);
+    last = text.substr(cut + 1);
+  } else if (text.size() >= 2 && text[1] == ':') {
+    dir = text.substr(0, 2);
+    last = text.substr(2);
+  }
+  if (!dir.empty()) {
+    Result<dospath::FullPath> where = listFolder(dir, m_path);
+    if (!where) return where.status();
+    Status moved = moveTo(*where);
+    if (!moved) return moved;
+  }
+  if (last.empty()) return {};
+  if (isWildcard(last)) {
+    setPattern(std::string(last));
+    return {};
+  }
+  for (int i = 0; i < listCount(); ++i) {
+    if (dospath::equalsIgnoringCase(m_files[static_cast<std::size_t>(i)], last)) {
+      setListIndex(i);
+      return {};
+    }
+  }
+  setListIndex(-1);
+  return {};
+}
+
+std::string FileList::list(int index) const {
+  if (index < 0 || index >= listCount()) return {};
+  return m_files[static_cast<std::size_t>(index)];
+}
+
+void FileList::setListIndex(int index) {
+  if (index < -1 || index >= listCount()) return;
+  m_listIndex = index;
+  if (auto* view = static_cast<QListWidget*>(widget())) {
+    m_filling = true;
+    view->setCurrentRow(index);
+    view->clearSelection();
+    if (index >= 0) view->item(index)->setSelected(true);
+    m_filling = false;
+  }
+}
+
+void FileList::refresh() {
+  const std::string selected = fileName();
+  if (!show(m_path)) return;
+  for (int i = 0; i < listCount(); ++i) {
+    if (m_files[static_cast<std::size_t>(i)] == selected) setListIndex(i);
+  }
+}
+
+QWidget* FileList::createWidget(QWidget* parent) {
+  m_events = std::make_unique<QObject>();
+  auto* view = new QListWidget(parent);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setUniformItemSizes(true);
+  QPalette pal = view->palette();
+  pal.setColor(QPalette::Base, Qt::white);
+  view->setPalette(pal);
+  // The selection is the list index; the focus mark alone (which Qt puts on
+  // the first entry when the list takes the focus) selects nothing.
+  QObject::connect(view, &QListWidget::itemSelectionChanged, m_events.get(), [this, view] {
+    if (m_filling) return;
+    const QList<QListWidgetItem*> selected = view->selectedItems();
+    const int row = selected.isEmpty() ? -1 : view->row(selected.front());
+    if (row == m_listIndex) return;
+    m_listIndex = row;
+    if (row >= 0 && onClick) onClick();
+  });
+  QObject::connect(view, &QListWidget::doubleClicked, m_events.get(), [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    m_listIndex = index.row();
+    if (onDblClick) onDblClick();
+  });
+  return view;
+}
+
+void FileList::fillWidget() {
+  auto* view = static_cast<QListWidget*>(widget());
+  m_filling = true;
+  view->clear();
+  for (const std::string& name : m_files) view->addItem(qt::str(name));
+  if (m_listIndex >= 0) {
+    view->setCurrentRow(m_listIndex);
+    view->item(m_listIndex)->setSelected(true);
+  }
+  m_filling = false;
+}
+
+void FileList::syncWidget() { fillWidget(); }
+
+}  // namespace pel::ui

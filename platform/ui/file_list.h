@@ -1,0 +1,82 @@
+#pragma once
+// A file list: the files (not the folders) of its path whose names match its
+// pattern, sorted without regard to case. Hidden files (names that start with
+// a period) are not shown. The pattern is "*.*" unless set; several patterns
+// are separated by ";" ("*.txt;*.ini"). A pattern matches the long name.
+//
+// The list starts at the process's current directory. Setting its file name
+// to a folder or a drive moves it there, which is how a file list follows its
+// directory list:  file1.setFileName(dir1.path()).
+//
+// A click on a name selects it (the click event); a double-click fires the
+// double-click event after it. Enter on the list is the form's: it goes to the
+// default button.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control.h"
+#include "dospath.h"
+#include "result.h"
+
+class QObject;
+
+namespace pel::ui {
+
+class FileList : public Control {
+ public:
+  FileList(Form& form, std::string name);
+  ~FileList() override;
+
+  // The folder shown, "C:\DOCS".
+  std::string path() const { return m_path.text(); }
+  // Moves to a folder as the directory list does (68 for a drive missing or
+  // without a medium, 76 for a missing folder); the list stays on failure.
+  Status setPath(std::string_view text);
+
+  const std::string& pattern() const { return m_pattern; }
+  void setPattern(std::string pattern);
+
+  // The selected file's name without its folder; "" when none is selected.
+  std::string fileName() const;
+  // Takes a folder or drive (moves there), a pattern with or without a
+  // folder ("C:\DOCS\*.txt": moves and sets the pattern), or a file name
+  // with or without a folder (moves there and selects the file when it is
+  // listed).
+  Status setFileName(std::string_view text);
+
+  int listCount() const { return static_cast<int>(m_files.size()); }
+  std::string list(int index) const;
+  // The selected entry, -1 when none (so after each change of path or pattern).
+  int listIndex() const { return m_listIndex; }
+  void setListIndex(int index);
+
+  // Reads the folder again.
+  void refresh();
+
+  std::function<void()> onClick;
+  std::function<void()> onDblClick;
+  std::function<void()> onPathChange;
+  std::function<void()> onPatternChange;
+
+ protected:
+  QWidget* createWidget(QWidget* parent) override;
+  void syncWidget() override;
+
+ private:
+  Status show(const dospath::FullPath& folder);
+  Status moveTo(const dospath::FullPath& folder);
+  void fillWidget();
+
+  dospath::FullPath m_path;
+  std::string m_pattern = "*.*";
+  std::vector<std::string> m_files;
+  int m_listIndex = -1;
+  bool m_filling = false;
+  std::unique_ptr<QObject> m_events;
+};
+
+}  // namespace pel::ui
