@@ -56,7 +56,17 @@ dospath::CurrentDirs currentAt(const dospath::FullPath& dir) {
   return here;
 }
 
-// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" as Qt's name filters. The
+// The descriptions of a classic filter, "Text Files (*.txt)|*.txt|..." ->
+// "Text Files (*.txt)", ...
+QStringList descriptionsOf(const std::string& filter) {
+  QStringList parts = qt::str(filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i].trimmed();
+  return out;
+}
+
+// A classic filter as Qt's name filters: each description followed by its
+// patterns in parentheses (the dialog shows only the description). The
 // classic "*.*" is every name, which is "*" to Qt; ";" separates patterns.
 QStringList nameFilters(const std::string& filter) {
   QStringList parts = qt::str(filter).split(QLatin1Char('|'));
@@ -156,6 +166,7 @@ std::string SaveDialog::shownAnswer() {
   if (!start.empty()) dialog.setDirectory(fromHost(start));
 
   const QStringList filters = nameFilters(m_filter);
+  const QStringList descriptions = descriptionsOf(m_filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     const qsizetype index = m_filterIndex >= 1 && m_filterIndex <= filters.size() ? m_filterIndex - 1 : 0;
@@ -174,8 +185,13 @@ std::string SaveDialog::shownAnswer() {
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return {};
-  if (const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0) {
-    m_filterIndex = static_cast<int>(chosen) + 1;
+  // The dialog names the chosen filter by what it shows, its description.
+  const QString chosen = dialog.selectedNameFilter().simplified();
+  for (qsizetype i = 0; i < filters.size(); ++i) {
+    if (chosen == filters[i].simplified() || chosen == descriptions[i].simplified()) {
+      m_filterIndex = static_cast<int>(i) + 1;
+      break;
+    }
   }
   return machine::dosPath(toHost(files.first())).text();
 }
