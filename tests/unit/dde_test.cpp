@@ -259,6 +259,21 @@ TEST_F(LinkTest, PokeThenRequestRoundTripsTheText) {
   }
 }
 
+// The bus carries C strings: a text ends at its first NUL, as the classic text
+// format did.
+TEST_F(LinkTest, TextEndsAtItsFirstNul) {
+  ItemTable items;
+  items.set("Text2", "before");
+  auto server = serve(items);
+  Client& link = client();
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  QString withNul = QStringLiteral("head");
+  withNul += QChar(u'\0');
+  withNul += QStringLiteral("tail");
+  ASSERT_TRUE(link.poke(withNul).ok());
+  EXPECT_EQ(items.get("Text2"), "head");
+}
+
 TEST_F(LinkTest, ItemsMatchWithoutRegardToCase) {
   ItemTable items;
   items.set("Text1", "the reply");
