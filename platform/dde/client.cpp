@@ -92,7 +92,7 @@ Status Client::open(const QString& linkTopic, const QString& item) {
     return fail(err::NoForeignApplication,
                 QStringLiteral("the bus did not answer: %1").arg(answer.errorMessage()));
   }
-  if (answer.arguments().value(0).toBool() != true) {
+  if (!answer.arguments().value(0).toBool()) {
     return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running").arg(service));
   }
   m_service = service;

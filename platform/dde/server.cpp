@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <utility>
 
 #include "names.h"
 #include "topic_adaptor.h"
@@ -11,11 +12,15 @@ namespace pel::dde {
 
 ItemSource::~ItemSource() = default;
 
-QString* ItemTable::find(const QString& item) {
-  for (auto& [name, text] : m_items) {
+const QString* ItemTable::find(const QString& item) const {
+  for (const auto& [name, text] : m_items) {
     if (name.compare(item, Qt::CaseInsensitive) == 0) return &text;
   }
   return nullptr;
+}
+
+QString* ItemTable::find(const QString& item) {
+  return const_cast<QString*>(std::as_const(*this).find(item));
 }
 
 void ItemTable::set(const QString& item, const QString& text) {
@@ -27,13 +32,11 @@ void ItemTable::set(const QString& item, const QString& text) {
 }
 
 std::optional<QString> ItemTable::get(const QString& item) const {
-  return const_cast<ItemTable*>(this)->requestItem(item);
-}
-
-std::optional<QString> ItemTable::requestItem(const QString& item) {
-  if (QString* t = find(item)) return *t;
+  if (const QString* t = find(item)) return *t;
   return std::nullopt;
 }
+
+std::optional<QString> ItemTable::requestItem(const QString& item) { return get(item); }
 
 bool ItemTable::pokeItem(const QString& item, const QString& data) {
   QString* t = find(item);

@@ -49,6 +49,7 @@ class ItemTable : public ItemSource {
   bool pokeItem(const QString& item, const QString& data) override;
 
  private:
+  const QString* find(const QString& item) const;
   QString* find(const QString& item);
   std::vector<std::pair<QString, QString>> m_items;
 };
