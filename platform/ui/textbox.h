@@ -13,21 +13,22 @@
 #include <string>
 
 #include "control.h"
+#include "link_carrier.h"
 #include "result.h"
 
 class QString;
 
 namespace pel::ui {
 
-enum class LinkMode : int { None = 0, Automatic = 1, Manual = 2, Notify = 3 };
+using pel::LinkMode;
 
-class TextBox : public Control {
+class TextBox : public Control, public LinkCarrier {
  public:
   TextBox(Form& form, std::string name, std::string text = {});
   ~TextBox() override;
 
-  std::string text() const;
-  void setText(std::string_view text);
+  std::string text() const override;
+  void setText(std::string_view text) override;
 
   void setMultiLine(bool on) { m_multiLine = on; }
   void setVerticalScrollBar(bool on) { m_vScroll = on; }
@@ -37,19 +38,19 @@ class TextBox : public Control {
   std::function<void()> onClick;
 
   // The client side of the command link, carried by this box.
-  void setLinkTopic(std::string topic) { m_linkTopic = std::move(topic); }
-  void setLinkItem(std::string item) { m_linkItem = std::move(item); }
+  void setLinkTopic(std::string topic) override { m_linkTopic = std::move(topic); }
+  void setLinkItem(std::string item) override { m_linkItem = std::move(item); }
   const std::string& linkTopic() const { return m_linkTopic; }
   const std::string& linkItem() const { return m_linkItem; }
   // Link time-out in tenths of a second, as the classic property counts it.
   void setLinkTimeout(int tenths) { m_linkTimeoutTenths = tenths; }
   // Mode 2 opens the conversation (282 when no application answers); 0 closes it.
-  Status setLinkMode(LinkMode mode);
+  Status setLinkMode(LinkMode mode) override;
   LinkMode linkMode() const { return m_linkMode; }
   // Sends this box's text to the item.
-  Status linkPoke();
+  Status linkPoke() override;
   // Replaces this box's text with the item's (its change event fires).
-  Status linkRequest();
+  Status linkRequest() override;
 
   // For the layer: the text without conversion.
   QString qtext() const;

@@ -1,0 +1,55 @@
+#include "link.h"
+
+namespace pel::link {
+namespace {
+
+Status switchTo(LinkCarrier& c, const char* item) {
+  if (Status s = c.setLinkMode(LinkMode::None); !s) return s;
+  c.setLinkItem(item);
+  return c.setLinkMode(LinkMode::Manual);
+}
+
+}  // namespace
+
+Status open(LinkCarrier& c) {
+  c.setLinkTopic(Topic);
+  c.setLinkItem(CommandItem);
+  return c.setLinkMode(LinkMode::Manual);
+}
+
+Status send(LinkCarrier& c, std::string_view command) {
+  c.setText(command);
+  return c.linkPoke();
+}
+
+Status switchToReply(LinkCarrier& c) { return switchTo(c, ReplyItem); }
+Status switchToCommand(LinkCarrier& c) { return switchTo(c, CommandItem); }
+Status readReply(LinkCarrier& c) { return c.linkRequest(); }
+
+Status fetchText(LinkCarrier& c) {
+  if (Status s = open(c); !s) return s;
+  if (Status s = send(c, command::Nudge); !s) return s;
+  if (Status s = send(c, command::GetActiveFormContents); !s) return s;
+  if (Status s = switchToReply(c); !s) return s;
+  return readReply(c);
+}
+
+Status fetchName(LinkCarrier& c) {
+  if (Status s = switchToCommand(c); !s) return s;
+  if (Status s = send(c, command::GetFileName); !s) return s;
+  if (Status s = switchToReply(c); !s) return s;
+  return readReply(c);
+}
+
+Status openFile(LinkCarrier& c, std::string_view path) {
+  if (Status s = open(c); !s) return s;
+  return send(c, path);
+}
+
+Status newWindow(LinkCarrier& c) {
+  if (Status s = open(c); !s) return s;
+  if (Status s = send(c, command::Nudge); !s) return s;
+  return send(c, command::IsFirstTime);
+}
+
+}  // namespace pel::link

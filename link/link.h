@@ -1,0 +1,56 @@
+#pragma once
+// The command link as the client programs use it: the editor's names, its
+// commands, and the client operations and sequences, on whatever carries the
+// link in a program (a text box, or the link control of a program that shows
+// nothing).
+//
+//   Fetch text   open the link; nudge; send "?GetActiveFormContents";
+//                switch to the reply item; read the reply
+//   Fetch name   switch back to the command item; send "?GetFileName";
+//                switch to the reply item; read the reply
+//   Open a file  open the link; send the path (no nudge)
+//   New window   open the link; nudge; send "?IsFirstTime"
+//
+// Every command the editor receives moves its save progress one step, so the
+// number and order of the commands sent are part of the protocol.
+
+#include <string>
+#include <string_view>
+
+#include "link_carrier.h"
+#include "result.h"
+
+namespace pel::link {
+
+inline constexpr const char* Topic = "Pelhost|Form2";
+inline constexpr const char* CommandItem = "text2";
+inline constexpr const char* ReplyItem = "text1";
+
+namespace command {
+inline constexpr const char* Nudge = "?";
+inline constexpr const char* IsFirstTime = "?IsFirstTime";
+inline constexpr const char* GetActiveFormContents = "?GetActiveFormContents";
+inline constexpr const char* GetFileName = "?GetFileName";
+}  // namespace command
+
+// The caption of a document window that has no file.
+inline constexpr const char* Untitled = "--UNTITLED--";
+
+// Whether an error number means the editor is not there (282) or did not
+// answer in time (286).
+inline bool editorMissing(int number) { return number == err::NoForeignApplication || number == err::LinkTimeout; }
+
+// The client operations.
+Status open(LinkCarrier& c);
+Status send(LinkCarrier& c, std::string_view command);
+Status switchToReply(LinkCarrier& c);
+Status switchToCommand(LinkCarrier& c);
+Status readReply(LinkCarrier& c);
+
+// The client sequences. The reply is the carrier's text afterwards.
+Status fetchText(LinkCarrier& c);
+Status fetchName(LinkCarrier& c);
+Status openFile(LinkCarrier& c, std::string_view path);
+Status newWindow(LinkCarrier& c);
+
+}  // namespace pel::link
