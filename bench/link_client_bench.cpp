@@ -6,11 +6,14 @@
 //   link_client_bench            # open on text2, poke, request, end
 //   link_client_bench switch     # open on text2, poke, switch to text1 (close,
 //                                # open again), request, end: a command program
+//   link_client_bench fill N     # pokes N characters into text1 (a large reply)
+//   link_client_bench fetch      # open on text1, request, end
 //
 // The exit status is 0 when the exchange went through.
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dde/client.h"
@@ -48,10 +51,27 @@ int exchange(bool switchItem) {
   return 0;
 }
 
+int fill(int size) {
+  pel::dde::Client link;
+  if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return fail(s.error());
+  if (pel::Status s = link.poke(QString(size, QChar('x'))); !s) return fail(s.error());
+  return 0;
+}
+
+int fetch() {
+  pel::dde::Client link;
+  if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return fail(s.error());
+  pel::Result<QString> reply = link.request();
+  if (!reply) return fail(reply.error());
+  return reply->isEmpty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return serve(app);
+  if (argc > 2 && std::strcmp(argv[1], "fill") == 0) return fill(std::atoi(argv[2]));
+  if (argc > 1 && std::strcmp(argv[1], "fetch") == 0) return fetch();
   return exchange(argc > 1 && std::strcmp(argv[1], "switch") == 0);
 }

@@ -52,4 +52,9 @@ Status newWindow(LinkCarrier& c) {
   return send(c, command::IsFirstTime);
 }
 
+Status confirmSaved(LinkCarrier& c, std::string_view path) {
+  if (Status s = switchTo(c, ReceiptItem); !s) return s;
+  return send(c, path);
+}
+
 }  // namespace pel::link

@@ -25,6 +25,12 @@ namespace pel::link {
 inline constexpr const char* Topic = "Pelhost|Form2";
 inline constexpr const char* CommandItem = "text2";
 inline constexpr const char* ReplyItem = "text1";
+// The save receipt (not a command: it runs no dispatcher and moves no save
+// progress). A program that has written a document fetched from the editor
+// pokes the path it wrote into it; the editor closes a window after a save on
+// close only once the receipt has come, so a failed save never loses the
+// window's changes.
+inline constexpr const char* ReceiptItem = "text3";
 
 namespace command {
 inline constexpr const char* Nudge = "?";
@@ -52,5 +58,7 @@ Status fetchText(LinkCarrier& c);
 Status fetchName(LinkCarrier& c);
 Status openFile(LinkCarrier& c, std::string_view path);
 Status newWindow(LinkCarrier& c);
+// After a successful write: switch to the receipt item and poke the path.
+Status confirmSaved(LinkCarrier& c, std::string_view path);
 
 }  // namespace pel::link

@@ -86,9 +86,20 @@ bool containsBreak(QStringView text) {
   return false;
 }
 
-// Inserts text at c, each break in it as a separator of its kind.
+// Inserts text at c, each break in it as a separator of its kind. Runs of
+// lines whose breaks are of one kind go in with one insertion, as plain text
+// does: the cursor turns each U+2029 into a separator with the run's format.
+// (The run's characters take that format too; only a separator's is read.)
 void insertWithBreaks(QTextCursor& c, QStringView text) {
-  const QTextCharFormat plain;
+  QString run;
+  run.reserve(text.size());
+  Break runKind = Break::CrLf;
+  bool runHasBreak = false;
+  auto flush = [&] {
+    if (!run.isEmpty()) c.insertText(run, separatorFormat(runKind));
+    run.clear();
+    runHasBreak = false;
+  };
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size();) {
     Break kind;
@@ -97,12 +108,18 @@ void insertWithBreaks(QTextCursor& c, QStringView text) {
       ++i;
       continue;
     }
-    if (i > start) c.insertText(text.sliced(start, i - start).toString(), plain);
-    c.insertBlock(c.blockFormat(), separatorFormat(kind));
+    run.append(text.sliced(start, i - start));
+    if (runHasBreak && kind != runKind) {
+      flush();
+    }
+    if (!runHasBreak) runKind = kind;
+    run.append(QChar(kParagraphSeparator));
+    runHasBreak = true;
     i += n;
     start = i;
   }
-  if (start < text.size()) c.insertText(text.sliced(start).toString(), plain);
+  run.append(text.sliced(start));
+  flush();
 }
 
 // The text without the characters the system code page cannot hold.

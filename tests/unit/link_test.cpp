@@ -54,6 +54,8 @@ TEST(LinkSequences, EachSendsExactlyItsStepsInOrder) {
        {"topic Pelhost|Form2", "item text2", "mode 2", "poke ?", "poke ?IsFirstTime"}},
       {"open a file", [](pel::LinkCarrier& c) { return pel::link::openFile(c, "C:\\A.TXT"); },
        {"topic Pelhost|Form2", "item text2", "mode 2", "poke C:\\A.TXT"}},
+      {"receipt", [](pel::LinkCarrier& c) { return pel::link::confirmSaved(c, "C:\\A.TXT"); },
+       {"mode 0", "item text3", "mode 2", "poke C:\\A.TXT"}},
   };
   for (const Row& r : rows) {
     Recorder c;
