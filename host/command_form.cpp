@@ -17,6 +17,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text2.setVisible(false);
   m_text1.setVisible(false);
   m_text1.setMultiLine(true);
+  m_text3.setVisible(false);
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -25,6 +26,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.onCloseRequest = [] { return true; };
   m_text2.onChange = [this] { m_editor.dispatch(m_text2.text()); };
   m_text1.onChange = [this] { m_timer2.restart(); };
+  m_text3.onChange = [this] { receipt(); };
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
@@ -56,6 +58,15 @@ void CommandForm::splashTick() {
   m_editor.dispatch(m_text2.text());
   m_form.hide();
   m_timer1.setEnabled(false);
+}
+
+// A receipt counts once: the box is emptied at once, so that the next receipt
+// for the same path changes it again.
+void CommandForm::receipt() {
+  if (m_text3.text().empty()) return;
+  m_editor.saveConfirmed = true;
+  m_text3.setText("");
+  m_timer2.restart();
 }
 
 void CommandForm::closeTick() {

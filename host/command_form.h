@@ -1,7 +1,9 @@
 #pragma once
 // The command form, Form2: the splash window at start-up, then the hidden
 // source of the command link. Its command box (item "text2") runs the
-// dispatcher on every change; its reply box (item "text1") arms the close timer.
+// dispatcher on every change; its reply box (item "text1") arms the close
+// timer; its receipt box (item "text3") takes the confirmation of a program
+// that has written a fetched document, and arms the close timer too.
 
 #include "editor.h"
 #include "form.h"
@@ -23,6 +25,7 @@ class CommandForm {
   pel::ui::Form& form() { return m_form; }
   pel::ui::TextBox& commandBox() { return m_text2; }
   pel::ui::TextBox& replyBox() { return m_text1; }
+  pel::ui::TextBox& receiptBox() { return m_text3; }
   pel::ui::Timer& splashTimer() { return m_timer1; }
   pel::ui::Timer& closeTimer() { return m_timer2; }
   pel::ui::Image& picture() { return m_image1; }
@@ -32,11 +35,13 @@ class CommandForm {
   void resize();
   void splashTick();
   void closeTick();
+  void receipt();
 
   Editor& m_editor;
   pel::ui::Form m_form{"Form2"};
   pel::ui::TextBox m_text2{m_form, "Text2", "?IsFirstTime"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
+  pel::ui::TextBox m_text3{m_form, "Text3"};
   pel::ui::Image m_image1{m_form, "Image1"};
   pel::ui::Timer m_timer1{4000, false};
   pel::ui::Timer m_timer2{1000, false};

@@ -145,6 +145,7 @@ bool DocumentWindow::answerYes() {
                ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
     return true;
   }
+  m_editor.saveConfirmed = false;
   m_editor.progress.set(SaveProgress::Titled);
   if (caption() == UntitledCaption) m_editor.progress.set(SaveProgress::Untitled);
   return true;

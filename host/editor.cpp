@@ -39,7 +39,8 @@ void Editor::openDocumentWindow() {
 }
 
 void Editor::closeSavedWindow() {
-  if (!progress.complete()) return;
+  if (!progress.complete() || !saveConfirmed) return;
+  saveConfirmed = false;
   DocumentWindow* w = docs.scanForMostRecent();
   if (!w) return;
   w->clearChanged();

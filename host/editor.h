@@ -24,6 +24,9 @@ class Editor {
   // While set, a window's load sequence passes over its failures silently.
   bool firstTime = true;
   SaveProgress progress;
+  // Whether a program that saved the most recent window has confirmed the
+  // write since the last Yes: the close timer closes a window only then.
+  bool saveConfirmed = false;
   // The editor's command line, taken by a load that finds no pending path.
   const std::string commandLine;
 

@@ -363,10 +363,33 @@ TEST_F(HostTest, CloseTimerClosesTheMostRecentWindowOnceTheSaveIsDone) {
   poke("?GetFileName");
   EXPECT_EQ(editor->progress.value(), 5);
   form->closeTimer().onTick();
+  EXPECT_TRUE(slot(2)->isOpen()) << "no receipt: the save may have failed";
+  form->receiptBox().setText("Z:\\saved.txt");
+  EXPECT_EQ(form->receiptBox().text(), "") << "a receipt counts once";
+  EXPECT_TRUE(form->closeTimer().enabled()) << "the receipt arms the close timer";
+  form->closeTimer().onTick();
   EXPECT_FALSE(slot(2)->isOpen());
   EXPECT_TRUE(slot(1)->isOpen());
   EXPECT_EQ(editor->windowCount, 1);
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
+}
+
+TEST_F(HostTest, AReceiptFromBeforeTheLastYesDoesNotCount) {
+  {
+    std::ofstream s(work + "/save.exe");
+    s << "#!/bin/sh\nexit 0\n";
+  }
+  chmod((work + "/save.exe").c_str(), 0755);
+  startEditor();
+  poke(file("a.txt", "A"));
+  editor->progress.set(5);
+  form->receiptBox().setText("Z:\\earlier.txt");  // an earlier save's receipt
+  modal.answer({6});
+  slot(1)->form().unload();  // Yes: a new save on close begins
+  poke("?");
+  poke("?GetActiveFormContents");
+  form->closeTimer().onTick();
+  EXPECT_TRUE(slot(1)->isOpen()) << "only a receipt after the Yes closes the window";
 }
 
 TEST_F(HostTest, NoOpenWindowDropsOutOfTheRegistry) {
