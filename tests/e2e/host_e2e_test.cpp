@@ -155,18 +155,23 @@ class HostOnDisplay : public HostProcess {
     xenv = env;
   }
   std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, xenv); }
-  std::string windowNamed(const QString& name) {
+  std::string windowNamed(const QString& name, int tries = 100) {
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
+    for (int i = 0; i < tries && id.empty(); ++i) {
       id = xdotool({"search", "--onlyvisible", "--name", name});
       if (id.empty()) QThread::msleep(100);
     }
     return id.substr(0, id.find('\n'));
   }
+  // Asks the window to close as a window manager would, until the question
+  // shows (a loaded machine may drop the first client message while the
+  // window is still settling).
   void closeRequest(const std::string& window) {
-    pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py",
-                                        QString::fromStdString(window)},
-                   xenv);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      pel::test::run("/usr/bin/python3",
+                     {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, xenv);
+      if (!windowNamed("^Document Changed$", 30).empty()) return;
+    }
   }
   void answerBox(const QString& key) {
     std::string box = windowNamed("^Document Changed$");
