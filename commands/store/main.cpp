@@ -1,0 +1,15 @@
+// pelstore, "Store Under": asks for a file name, fetches the text of the
+// editor's most recent window over the command link and writes it there.
+// It shows no window of its own, only the Save dialog and, after a failure,
+// one message box. Its command line is not read.
+
+#include "application.h"
+#include "store_form.h"
+
+int main(int argc, char** argv) {
+  pel::ui::Application app(argc, argv, "pelstore", "pelstore");
+  pelstore::StoreForm form1;
+  // Every path of the load event ends the process.
+  form1.start();
+  return 0;
+}

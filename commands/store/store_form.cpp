@@ -1,0 +1,65 @@
+#include "store_form.h"
+
+#include "application.h"
+#include "codepage.h"
+#include "files.h"
+#include "link.h"
+#include "machine.h"
+#include "msgbox.h"
+
+namespace pelstore {
+
+namespace ui = pel::ui;
+
+StoreForm::StoreForm() {
+  m_form.setCaption("Store Under (1.0 Beta 4)");
+  m_form.setBorderStyle(ui::BorderStyle::FixedSingle);
+  m_form.setMaxButton(false);
+  m_form.setIcon(":/floppy.ico");
+  m_text2.setMultiLine(true);
+  m_form.onLoad = [this] { load(); };
+}
+
+void StoreForm::load() {
+  // 2054: ask before replacing a file, no read-only box, the folder must exist.
+  m_commonDialog1.setFlags(ui::save::OverwritePrompt | ui::save::HideReadOnly | ui::save::PathMustExist);
+  m_commonDialog1.setDialogTitle("Store Under");
+  m_commonDialog1.setFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+  m_commonDialog1.setFilterIndex(1);
+  m_commonDialog1.setInitDir(pel::machine::curDir());
+  m_text1.setText(m_commonDialog1.showSave());
+  if (m_text1.text().empty()) {
+    ui::Application::end();
+    return;
+  }
+
+  // The link comes before the file: when the editor is not there, the chosen
+  // file is neither created nor changed.
+  if (pel::Status s = pel::link::fetchText(m_text2); !s) {
+    fail(s.error());
+    return;
+  }
+  // The text exactly as the editor holds it, nothing appended; the file
+  // appears whole or keeps its old content.
+  if (pel::Status s = pel::files::replaceContents(m_text1.text(), pel::codepage::toBytes(m_text2.text())); !s) {
+    fail(s.error());
+    return;
+  }
+  // The receipt tells the editor the document is safe on disk, so that it may
+  // close a window handed over for a save on close. The file is written
+  // whatever becomes of it: an editor without a receipt box (285), or one
+  // gone since the fetch, leaves nothing for us to do.
+  (void)pel::link::confirmSaved(m_text2, m_text1.text());
+  ui::Application::end();
+}
+
+void StoreForm::fail(const pel::Error& e) {
+  if (pel::link::editorMissing(e.number)) {
+    ui::msgBox(NotOpenMessage, ui::mb::OkOnly);  // titled with the program's title
+  } else {
+    ui::msgBox(CannotSaveMessage, ui::mb::OkOnly | ui::mb::Exclamation, CannotSaveTitle);
+  }
+  ui::Application::end();
+}
+
+}  // namespace pelstore

@@ -1,0 +1,43 @@
+#pragma once
+// Form1 of pelstore. It is never shown: its load event does the program's one
+// action and ends the process on every path.
+//
+//   Save dialog -> Text1 (empty: end, nothing sent, nothing written)
+//   fetch text over the link, with Text2 as the link control
+//   write Text2's text, whole or not at all, to the file named in Text1
+//   send the save receipt (the path written) and end
+//
+// 282 or 286 on the way: "What are you saving? ..." and end, the file
+// untouched; any other error: "Cannot Save (Beta 4)" and end.
+
+#include "form.h"
+#include "result.h"
+#include "save_dialog.h"
+#include "textbox.h"
+
+namespace pelstore {
+
+inline constexpr const char* NotOpenMessage = "What are you saving? Pelmora isn't even open!";
+inline constexpr const char* CannotSaveMessage =
+    "Either no file is selected, the name is invalid, or the StoreUnder application was launched from "
+    "command line. type in a valid file and try again.";
+inline constexpr const char* CannotSaveTitle = "Cannot Save (Beta 4)";
+
+class StoreForm {
+ public:
+  StoreForm();
+
+  // Loads the form, so that its load event runs.
+  void start() { m_form.load(); }
+
+ private:
+  void load();
+  void fail(const pel::Error& e);
+
+  pel::ui::Form m_form{"Form1"};
+  pel::ui::TextBox m_text1{m_form, "Text1"};
+  pel::ui::TextBox m_text2{m_form, "Text2"};
+  pel::ui::SaveDialog m_commonDialog1;
+};
+
+}  // namespace pelstore
