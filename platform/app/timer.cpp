@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-namespace pel::ui {
+namespace pel::app {
 
 struct Timer::Impl {
   QTimer timer;
@@ -42,4 +42,4 @@ void Timer::restart() {
   if (m_interval > 0) m->timer.start();
 }
 
-}  // namespace pel::ui
+}  // namespace pel::app

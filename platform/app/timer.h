@@ -1,11 +1,14 @@
 #pragma once
-// A timer: ticks every interval while enabled, also while a modal box or a
-// link wait runs its own event loop.
+// A timer: ticks every interval while enabled, also while a link wait, a
+// message box or any other local event loop runs.
+//
+// A tick whose handler is still running is not delivered again inside it (a
+// handler that waits does not tick into itself); other timers go on ticking.
 
 #include <functional>
 #include <memory>
 
-namespace pel::ui {
+namespace pel::app {
 
 class Timer {
  public:
@@ -30,4 +33,4 @@ class Timer {
   bool m_enabled;
 };
 
-}  // namespace pel::ui
+}  // namespace pel::app

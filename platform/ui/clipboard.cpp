@@ -8,21 +8,23 @@
 namespace pel::ui {
 namespace {
 
-// FIXME: a program without a display connection cannot reach the clipboard;
-// it should go through a helper process that has one.
 QClipboard* clipboard() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
 }  // namespace
 
-std::string clipboardText() {
+std::optional<std::string> clipboardTextInProcess() {
   QClipboard* c = clipboard();
-  return c ? qt::str(c->text()) : std::string();
+  if (!c) return std::nullopt;
+  return qt::str(c->text());
 }
 
-void clearClipboard() {
-  if (QClipboard* c = clipboard()) c->clear();
+bool clearClipboardInProcess() {
+  QClipboard* c = clipboard();
+  if (!c) return false;
+  c->clear();
+  return true;
 }
 
 }  // namespace pel::ui

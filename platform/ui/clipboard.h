@@ -1,16 +1,20 @@
 #pragma once
-// The clipboard's text, as the programs use it.
-//
-// It needs the display: a program running without a display connection
-// (Application::Display::Deferred) reads "" and clears nothing.
+// The clipboard's text for programs with forms: app/clipboard.h, reached in
+// this process when it has a display connection, else through the helper
+// program.
 
+#include <optional>
 #include <string>
+
+#include "app/clipboard.h"
 
 namespace pel::ui {
 
-// The text on the clipboard (UTF-8), "" when it holds no text.
-std::string clipboardText();
-// Empties the clipboard.
-void clearClipboard();
+using pel::app::clearClipboard;
+using pel::app::clipboardText;
+
+// This process's own clipboard: nothing (false) without a QGuiApplication.
+std::optional<std::string> clipboardTextInProcess();
+bool clearClipboardInProcess();
 
 }  // namespace pel::ui

@@ -1,40 +1,24 @@
 #pragma once
-// Modal message boxes with the classic button and icon codes and answers.
-//
-// buttons = one of the button sets + an icon + a default button:
-//   0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No,
-//   5 Retry/Cancel; icons 16 stop, 32 question, 48 exclamation, 64
-//   information; +0 first button default, +256 second, +512 third.
-// Enter takes the default button; Escape takes Cancel where there is one, OK
-// in an OK-only box, and nothing in a Yes/No box. A box without a title shows
-// the program's title.
-//
-// Under PELMORA_UI_SCRIPT the box is not shown: it takes the next answer of the
-// script (its number), or its default button when none is left. Under
-// PELMORA_UI_LOG every box, scripted or not, appends one line:
-//   {"kind":"msgbox","program":...,"title":...,"text":...,"buttons":51,"answer":6}
+// Message boxes for programs with forms: the boxes of app/msgbox.h (the codes,
+// the answers, the PELMORA_UI_SCRIPT / PELMORA_UI_LOG seam), shown in this
+// process when it has widgets.
 
-#include <string_view>
+#include <optional>
+
+#include "app/msgbox.h"
 
 namespace pel::ui {
 
-enum class Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+using pel::app::Answer;
+using pel::app::msgBox;
+namespace mb = pel::app::mb;
 
-namespace mb {
-inline constexpr int OkOnly = 0;
-inline constexpr int OkCancel = 1;
-inline constexpr int AbortRetryIgnore = 2;
-inline constexpr int YesNoCancel = 3;
-inline constexpr int YesNo = 4;
-inline constexpr int RetryCancel = 5;
-inline constexpr int Critical = 16;
-inline constexpr int Question = 32;
-inline constexpr int Exclamation = 48;
-inline constexpr int Information = 64;
-inline constexpr int DefaultButton2 = 256;
-inline constexpr int DefaultButton3 = 512;
-}  // namespace mb
-
-Answer msgBox(std::string_view text, int buttons = mb::OkOnly, std::string_view title = {});
+// Shows the box with widgets and waits for its answer; a QApplication must
+// exist. Enter takes the default button; Escape takes Cancel where there is
+// one, OK in an OK-only box, and nothing in a Yes/No box (nor does closing the
+// window).
+Answer showBox(const pel::app::Box& box);
+// The same, or nothing when this process has no widgets.
+std::optional<Answer> showBoxInProcess(const pel::app::Box& box);
 
 }  // namespace pel::ui

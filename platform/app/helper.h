@@ -1,0 +1,40 @@
+#pragma once
+// The helper program "pelmodal": what a program without a display connection
+// (a QCoreApplication only) asks of the desktop, a message box or the
+// clipboard, done by a short-lived process that has one.
+//
+//   pelmodal [--parent=PID] msgbox BUTTONS TITLE TEXT   shows the box, prints the answer number
+//   pelmodal [--parent=PID] clipboard-get               prints the clipboard's text (UTF-8)
+//   pelmodal [--parent=PID] clipboard-clear             empties the clipboard
+//
+// The request travels as arguments (posix_spawn, never a shell); the answer
+// is what the helper prints on its standard output, valid only when it ends
+// with status 0. It ends with status 3 when there is no display to show
+// anything on. With --parent it dies with that process (PR_SET_PDEATHSIG),
+// and it does not start at all when that process has already gone.
+//
+// Which program: PELMORA_MODAL when set, else "pelmodal" in this program's own
+// folder, else the one the build made (runtime/pelmodal of the build folder).
+
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace pel::app::helper {
+
+// The helper program's host path, as chosen above.
+std::string program();
+
+// Runs the helper with these arguments (after --parent=<this process>) and
+// returns what it printed. While it runs, this thread's events are handled in
+// a local event loop (timers tick, link calls are answered); without a
+// QCoreApplication it simply waits. Errors: the helper could not be started
+// (its errno's number, 53 when it is missing), or it did not end with status 0
+// (68, the display is unavailable, with its status in the detail).
+Result<std::string> run(const std::vector<std::string>& args);
+
+// Ends every helper still running: the program is ending.
+void endAll();
+
+}  // namespace pel::app::helper

@@ -1,0 +1,144 @@
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files.h"
+#include "shell.h"
+
+extern char** environ;
+
+namespace pel::app::helper {
+namespace {
+
+std::vector<pid_t>& running() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+bool isProgram(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Reads what is there; false once the helper has closed its end (or the pipe failed).
+bool readAvailable(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return false;
+  }
+}
+
+// Waits for the end of the output, handling this thread's events meanwhile.
+// False when the wait was ended from outside (the application is quitting).
+bool collect(int fd, std::string& out) {
+  if (!QCoreApplication::instance()) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    while (readAvailable(fd, out)) {
+    }
+    return true;
+  }
+  bool ended = false;
+  QEventLoop loop;
+  QSocketNotifier notifier(fd, QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+    if (ended || readAvailable(fd, out)) return;
+    ended = true;
+    notifier.setEnabled(false);
+    loop.quit();
+  });
+  // What came before the notifier was made.
+  if (!readAvailable(fd, out)) return true;
+  loop.exec();
+  return ended;
+}
+
+}  // namespace
+
+std::string program() {
+  if (const char* chosen = std::getenv("PELMORA_MODAL"); chosen && *chosen) return chosen;
+  std::string beside = shell::programFolder() + "/pelmodal";
+  if (isProgram(beside)) return beside;
+  return PEL_MODAL_PROGRAM;
+}
+
+Result<std::string> run(const std::vector<std::string>& args) {
+  const std::string path = program();
+  std::vector<std::string> words{path, "--parent=" + std::to_string(::getpid())};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return files::fromErrno(errno, "pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The helper starts with no signal blocked or ignored, whatever this
+  // process has set up for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return files::fromErrno(rc, path);
+  }
+  running().push_back(pid);
+  ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+
+  std::string out;
+  const bool ended = collect(fds[0], out);
+  ::close(fds[0]);
+  if (!ended) ::kill(pid, SIGKILL);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  std::erase(running(), pid);
+  if (!ended) return Error{err::DeviceUnavailable, path + ": the wait was interrupted"};
+  // Someone else collected it (SIGCHLD ignored): what it printed is all we know.
+  if (waited < 0) return out;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return out;
+  const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                            : "was killed by signal " + std::to_string(WTERMSIG(status));
+  return Error{err::DeviceUnavailable, path + " " + how};
+}
+
+void endAll() {
+  for (pid_t pid : running()) ::kill(pid, SIGKILL);
+}
+
+}  // namespace pel::app::helper

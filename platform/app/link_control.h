@@ -1,0 +1,64 @@
+#pragma once
+// The link control of a program whose form is never shown: a text with the
+// client-side link settings and actions, and no widget. It carries the command
+// link as a shown text box does (link_carrier.h), on the session bus unless
+// given a connection.
+//
+//   LinkControl text1;
+//   pel::link::fetchText(text1);      // text1.text() is the reply
+//
+// Link mode 2 opens the conversation (282 when no application answers), 0
+// closes it; a poke or a request with the link closed is 293. A request
+// replaces the text with the item's. Calls wait as dde::Client does: this
+// thread's timers tick meanwhile.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link_carrier.h"
+#include "result.h"
+
+class QDBusConnection;
+
+namespace pel::dde {
+class Client;
+}
+
+namespace pel::app {
+
+class LinkControl : public LinkCarrier {
+ public:
+  LinkControl();
+  // On the given connection (tests use a named connection to a private bus).
+  explicit LinkControl(const QDBusConnection& connection);
+  ~LinkControl() override;
+  LinkControl(const LinkControl&) = delete;
+  LinkControl& operator=(const LinkControl&) = delete;
+
+  std::string text() const override { return m_text; }
+  void setText(std::string_view text) override { m_text = std::string(text); }
+
+  void setLinkTopic(std::string topic) override { m_linkTopic = std::move(topic); }
+  void setLinkItem(std::string item) override { m_linkItem = std::move(item); }
+  const std::string& linkTopic() const { return m_linkTopic; }
+  const std::string& linkItem() const { return m_linkItem; }
+  // Link time-out in tenths of a second, as the classic property counts it;
+  // 0 keeps the link's own default.
+  void setLinkTimeout(int tenths) { m_linkTimeoutTenths = tenths; }
+  Status setLinkMode(LinkMode mode) override;
+  LinkMode linkMode() const { return m_linkMode; }
+  Status linkPoke() override;
+  Status linkRequest() override;
+
+ private:
+  std::unique_ptr<QDBusConnection> m_connection;
+  std::unique_ptr<dde::Client> m_link;
+  std::string m_text;
+  std::string m_linkTopic;
+  std::string m_linkItem;
+  LinkMode m_linkMode = LinkMode::None;
+  int m_linkTimeoutTenths = 0;
+};
+
+}  // namespace pel::app

@@ -1,0 +1,93 @@
+// pelmodal: shows a message box, or reads or clears the clipboard, for a
+// program that has no display connection of its own (see helper.h), and
+// prints the result on its standard output.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "ui/application.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kNoDisplay = 3;
+
+bool printAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Qt would abort without a platform to show things on; say so plainly instead.
+bool haveDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: pelmodal [--parent=PID] msgbox BUTTONS TITLE TEXT\n"
+               "       pelmodal [--parent=PID] clipboard-get | clipboard-clear\n");
+  return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  if (argc > 1 && std::strncmp(argv[1], "--parent=", 9) == 0) {
+    const long parent = std::strtol(argv[1] + 9, nullptr, 10);
+    // Die with the caller; and do not start when it has already gone (we were
+    // handed on to another parent before the line above took effect).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != static_cast<pid_t>(parent)) return 1;
+    first = 2;
+  }
+  if (argc <= first) return usage();
+  const std::string verb = argv[first];
+  const int rest = argc - first - 1;
+  if (!(verb == "msgbox" && rest == 3) && !((verb == "clipboard-get" || verb == "clipboard-clear") && rest == 0)) {
+    return usage();
+  }
+  if (!haveDisplay()) {
+    std::fprintf(stderr, "pelmodal: there is no display to show anything on\n");
+    return kNoDisplay;
+  }
+
+  int qtArgc = 1;
+  pel::ui::Application app(qtArgc, argv, "pelmodal", "pelmodal");
+  if (verb == "msgbox") {
+    char* end = nullptr;
+    const long buttons = std::strtol(argv[first + 1], &end, 10);
+    if (*end != '\0') return usage();
+    pel::app::Box box = pel::app::boxOf(argv[first + 3], static_cast<int>(buttons), argv[first + 2]);
+    const pel::ui::Answer answer = pel::ui::showBox(box);
+    return printAll(std::to_string(static_cast<int>(answer)) + "\n") ? 0 : 1;
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (verb == "clipboard-get") {
+    const QByteArray text = clipboard->text().toUtf8();
+    return printAll(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) ? 0 : 1;
+  }
+  clipboard->clear();
+  // The request must reach the display before the connection closes.
+  QCoreApplication::processEvents();
+  return 0;
+}

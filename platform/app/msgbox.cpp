@@ -1,0 +1,94 @@
+#include "msgbox.h"
+
+#include <cstdio>
+#include <string>
+
+#include "application.h"
+#include "helper.h"
+#include "uiscript.h"
+
+namespace pel::app {
+namespace {
+
+InProcessBox g_inProcess = nullptr;
+
+std::vector<Answer> answersOf(int set) {
+  switch (set) {
+    case mb::OkCancel: return {Answer::Ok, Answer::Cancel};
+    case mb::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    case mb::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+    case mb::YesNo: return {Answer::Yes, Answer::No};
+    case mb::RetryCancel: return {Answer::Retry, Answer::Cancel};
+    default: return {Answer::Ok};
+  }
+}
+
+// The number a line begins with, as a script answer or the helper's output
+// gives it; a line that is no number takes the default button.
+std::optional<int> numberOf(const std::string& line) {
+  try {
+    return std::stoi(line);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+Answer scripted(const Box& box) {
+  std::optional<std::string> line = uiscript::takeAnswer();
+  if (!line) return box.byDefault;
+  std::optional<int> n = numberOf(*line);
+  if (!n) return box.byDefault;
+  return answerOf(box, *n).value_or(box.byDefault);
+}
+
+Answer shown(const Box& box) {
+  if (g_inProcess) {
+    if (std::optional<Answer> a = g_inProcess(box)) return *a;
+  }
+  Result<std::string> printed = helper::run({"msgbox", std::to_string(box.buttons), box.title, box.text});
+  if (!printed) {
+    std::fprintf(stderr, "%s: the message box \"%s\" could not be shown (%s); it takes its default button\n",
+                 Application::exists() ? Application::instance().program().c_str() : "pelmora", box.title.c_str(),
+                 printed.error().detail.c_str());
+    return box.byDefault;
+  }
+  std::optional<int> n = numberOf(*printed);
+  return n ? answerOf(box, *n).value_or(box.byDefault) : box.byDefault;
+}
+
+}  // namespace
+
+Box boxOf(std::string_view text, int buttons, std::string_view title) {
+  Box box;
+  box.text = std::string(text);
+  box.buttons = buttons;
+  box.title = std::string(title);
+  if (box.title.empty() && Application::exists()) box.title = Application::instance().title();
+  box.answers = answersOf(buttons & 0x0F);
+  std::size_t index = (buttons & mb::DefaultButton3) ? 2 : (buttons & mb::DefaultButton2) ? 1 : 0;
+  box.byDefault = index < box.answers.size() ? box.answers[index] : box.answers.front();
+  return box;
+}
+
+std::optional<Answer> answerOf(const Box& box, int number) {
+  for (Answer a : box.answers) {
+    if (static_cast<int>(a) == number) return a;
+  }
+  return std::nullopt;
+}
+
+void setInProcessBox(InProcessBox show) { g_inProcess = show; }
+
+Answer msgBox(std::string_view text, int buttons, std::string_view title) {
+  const Box box = boxOf(text, buttons, title);
+  const Answer answer = uiscript::scripted() ? scripted(box) : shown(box);
+  uiscript::log({{"kind", std::string("msgbox")},
+                 {"program", Application::exists() ? Application::instance().program() : std::string()},
+                 {"title", box.title},
+                 {"text", box.text},
+                 {"buttons", buttons},
+                 {"answer", static_cast<int>(answer)}});
+  return answer;
+}
+
+}  // namespace pel::app

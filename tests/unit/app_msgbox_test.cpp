@@ -1,0 +1,299 @@
+// Message boxes of a program without widgets (a QCoreApplication only): the
+// seam's answers and log lines, the request handed to the helper program as
+// arguments and its answer read back, the caller's timers ticking while the
+// box is up, and (under Xvfb) real boxes of the real helper answered by keys.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/application.h"
+#include "app/helper.h"
+#include "app/msgbox.h"
+#include "app/timer.h"
+#include "programs.h"
+
+namespace {
+
+using pel::app::Answer;
+namespace mb = pel::app::mb;
+
+pel::app::Application& app() {
+  static int argc = 1;
+  static char name[] = "app_msgbox_test";
+  static char* argv[] = {name, nullptr};
+  static auto* a = new pel::app::Application(argc, argv, "save", "save");
+  return *a;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> split(const std::string& text, char at) {
+  std::vector<std::string> out;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, at)) out.push_back(part);
+  return out;
+}
+
+// Sets an environment variable for one test and puts it back afterwards.
+class EnvVar {
+ public:
+  EnvVar(const char* name, std::optional<std::string> value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvVar() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
+    } else {
+      unsetenv(m_name);
+    }
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+class AppMsgBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString();
+  }
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+  std::vector<std::string> logLines() const { return split(readFile(path("ui.log")), '\n'); }
+
+  QTemporaryDir dir;
+  std::string folder;
+};
+
+TEST_F(AppMsgBox, ScriptedAnswersTakeTheirNumberOrTheDefaultButton) {
+  EnvVar log("PELMORA_UI_LOG", path("ui.log"));
+  EnvVar script("PELMORA_UI_SCRIPT", path("answers"));
+  EnvVar helper("PELMORA_MODAL", path("no-helper-is-ever-started"));
+  struct Row {
+    const char* name;
+    std::optional<std::string> line;  // nothing: the script is empty
+    int buttons;
+    Answer expected;
+  };
+  const Row rows[] = {
+      {"an answer of the box", "7", mb::YesNo, Answer::No},
+      {"CR LF after the number", "6\r", mb::YesNo, Answer::Yes},
+      {"no answer left: the first button", std::nullopt, mb::YesNoCancel, Answer::Yes},
+      {"no answer left: the second button by +256", std::nullopt, mb::YesNo | mb::DefaultButton2, Answer::No},
+      {"no answer left: the third button by +512", std::nullopt, mb::AbortRetryIgnore | mb::DefaultButton3,
+       Answer::Ignore},
+      {"+512 in a box of two buttons: the first", std::nullopt, mb::RetryCancel | mb::DefaultButton3, Answer::Retry},
+      {"an answer the box does not have", "2", mb::YesNo | mb::DefaultButton2, Answer::No},
+      {"a line that is no number", "yes", mb::OkCancel, Answer::Ok},
+      {"an empty line", "", mb::OkCancel | mb::DefaultButton2, Answer::Cancel},
+      {"the icon does not change the buttons", "5", mb::AbortRetryIgnore | mb::Critical, Answer::Ignore},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("answers"), r.line ? *r.line + "\n" : std::string());
+    EXPECT_EQ(pel::app::msgBox("text", r.buttons, "title"), r.expected) << r.name;
+  }
+}
+
+TEST_F(AppMsgBox, EveryBoxLogsOneLineWithTheProgramsTitleWhenItNamesNone) {
+  EnvVar log("PELMORA_UI_LOG", path("ui.log"));
+  EnvVar script("PELMORA_UI_SCRIPT", path("answers"));
+  writeFile(path("answers"), "1\n");
+  pel::app::msgBox("Unknown Error #70. Please report this in the bug report. Quitting.");
+  pel::app::msgBox("a \"quoted\"\r\nline", mb::YesNo | mb::Question, "Document Changed");
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            R"({"kind":"msgbox","program":"save","title":"save","text":"Unknown Error #70. )"
+                            R"(Please report this in the bug report. Quitting.","buttons":0,"answer":1})",
+                            R"({"kind":"msgbox","program":"save","title":"Document Changed",)"
+                            R"("text":"a \"quoted\"\r\nline","buttons":36,"answer":6})",
+                        }));
+}
+
+// A stand-in for the helper: records its arguments (one a line, NUL between
+// them) and prints what the test put in its answer file, or ends with the
+// status in its status file.
+class StandInHelper : public AppMsgBox {
+ protected:
+  void SetUp() override {
+    AppMsgBox::SetUp();
+    writeFile(path("helper"),
+              "#!/bin/sh\n"
+              "printf '%s\\0' \"$@\" > \"$0.args\"\n"
+              "cat \"$0.answer\" 2>/dev/null\n"
+              "exit $(cat \"$0.status\" 2>/dev/null || echo 0)\n");
+    ::chmod(path("helper").c_str(), 0755);
+  }
+  std::vector<std::string> arguments() const { return split(readFile(path("helper.args")), '\0'); }
+};
+
+TEST_F(StandInHelper, TheRequestGoesAsArgumentsAndTheAnswerComesBackPrinted) {
+  EnvVar helper("PELMORA_MODAL", path("helper"));
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  EnvVar log("PELMORA_UI_LOG", path("ui.log"));
+  const std::string text = "it's \"$(rm -rf x)\" `id` ; a\r\nb | c > d";
+  writeFile(path("helper.answer"), "7\n");
+  EXPECT_EQ(pel::app::msgBox(text, mb::YesNo | mb::Exclamation), Answer::No);
+  EXPECT_EQ(arguments(), (std::vector<std::string>{"--parent=" + std::to_string(::getpid()), "msgbox", "52", "save",
+                                                   text}));
+  EXPECT_TRUE(logLines().back().ends_with(R"("buttons":52,"answer":7})")) << logLines().back();
+}
+
+TEST_F(StandInHelper, AnAnswerThatCannotBeUsedTakesTheDefaultButton) {
+  EnvVar helper("PELMORA_MODAL", path("helper"));
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  struct Row {
+    const char* name;
+    std::string printed;
+    std::string status;
+    int buttons;
+    Answer expected;
+  };
+  const Row rows[] = {
+      {"an answer of the box", "2\n", "0", mb::OkCancel, Answer::Cancel},
+      {"nothing printed", "", "0", mb::YesNo | mb::DefaultButton2, Answer::No},
+      {"not a number", "Yes\n", "0", mb::YesNo, Answer::Yes},
+      {"an answer the box does not have", "6\n", "0", mb::OkCancel | mb::DefaultButton2, Answer::Cancel},
+      {"a failed helper's answer is not taken", "6\n", "1", mb::YesNo | mb::DefaultButton2, Answer::No},
+      {"no display", "", "3", mb::RetryCancel, Answer::Retry},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("helper.answer"), r.printed);
+    writeFile(path("helper.status"), r.status);
+    EXPECT_EQ(pel::app::msgBox("text", r.buttons, "title"), r.expected) << r.name;
+  }
+}
+
+TEST_F(AppMsgBox, AHelperThatCannotRunTakesTheDefaultButton) {
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  writeFile(path("not-a-program"), "#!/bin/sh\necho 6\n");  // not executable
+  struct Row {
+    const char* name;
+    std::string helper;
+  };
+  const Row rows[] = {
+      {"missing", path("missing")},
+      {"not executable", path("not-a-program")},
+      {"a folder", folder},
+  };
+  for (const Row& r : rows) {
+    EnvVar helper("PELMORA_MODAL", r.helper);
+    EXPECT_EQ(pel::app::msgBox("text", mb::YesNo | mb::DefaultButton2, "title"), Answer::No) << r.name;
+    EXPECT_FALSE(pel::app::helper::run({"msgbox", "4", "t", "x"}).ok()) << r.name;
+  }
+}
+
+TEST_F(AppMsgBox, TheRealHelperWithoutADisplayTakesTheDefaultButton) {
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  EnvVar helper("PELMORA_MODAL", std::nullopt);
+  EnvVar platform("QT_QPA_PLATFORM", std::nullopt);
+  EnvVar display("DISPLAY", std::nullopt);
+  EnvVar wayland("WAYLAND_DISPLAY", std::nullopt);
+  pel::Result<std::string> r = pel::app::helper::run({"msgbox", "4", "t", "x"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().detail.find("status 3"), std::string::npos) << r.error().detail;
+  EXPECT_EQ(pel::app::msgBox("text", mb::YesNoCancel | mb::DefaultButton3, "title"), Answer::Cancel);
+}
+
+// The helper waits until the test's timer has ticked (a file appears), then
+// answers Yes; without a tick it gives up after a while and answers No.
+TEST_F(StandInHelper, TimersTickWhileTheBoxIsUp) {
+  writeFile(path("helper"),
+            "#!/bin/sh\n"
+            "for i in $(seq 500); do\n"
+            "  if [ -e \"$0.ticked\" ]; then echo 6; exit 0; fi\n"
+            "  sleep 0.02\n"
+            "done\n"
+            "echo 7\n");
+  EnvVar helper("PELMORA_MODAL", path("helper"));
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  pel::app::Timer timer(20, true);
+  int ticks = 0;
+  timer.onTick = [&] {
+    if (++ticks == 1) writeFile(path("helper.ticked"), "");
+  };
+  EXPECT_EQ(pel::app::msgBox("text", mb::YesNo, "title"), Answer::Yes);
+  EXPECT_GE(ticks, 1);
+}
+
+TEST_F(AppMsgBox, TheHelperIsTheBuiltOneUnlessChosen) {
+  {
+    EnvVar helper("PELMORA_MODAL", std::nullopt);
+    std::string built = pel::app::helper::program();
+    EXPECT_TRUE(built.ends_with("/runtime/pelmodal")) << built;
+    struct stat st {};
+    EXPECT_EQ(::stat(built.c_str(), &st), 0) << built;
+  }
+  EnvVar helper("PELMORA_MODAL", path("mine"));
+  EXPECT_EQ(pel::app::helper::program(), path("mine"));
+}
+
+// Real boxes of the real helper on a virtual display, answered with keys by a
+// timer of the caller that ticks while the box is up.
+TEST_F(AppMsgBox, TheHelperShowsTheBoxOnADisplayAndKeysAnswerIt) {
+  pel::test::XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: the helper's real boxes are not tried";
+  EnvVar display("DISPLAY", x.display().toStdString());
+  EnvVar platform("QT_QPA_PLATFORM", "xcb");
+  EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  EnvVar helper("PELMORA_MODAL", std::nullopt);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  struct Row {
+    const char* name;
+    int buttons;
+    QStringList keys;
+    Answer expected;
+  };
+  const Row rows[] = {
+      {"Enter takes the default button", mb::YesNo | mb::DefaultButton2, {"Return"}, Answer::No},
+      {"Escape takes Cancel", mb::YesNoCancel | mb::Question, {"Escape"}, Answer::Cancel},
+      {"Escape takes OK in an OK-only box", mb::OkOnly, {"Escape"}, Answer::Ok},
+      {"Escape does nothing in a Yes/No box", mb::YesNo, {"Escape", "Return"}, Answer::Yes},
+      {"a button's letter", mb::YesNoCancel | mb::Critical, {"n"}, Answer::No},
+  };
+  for (const Row& r : rows) {
+    const QString title = QString("box %1").arg(r.name);
+    pel::app::Timer timer(100, true);
+    bool answered = false;
+    timer.onTick = [&] {
+      if (answered) return;
+      std::string id = pel::test::run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}, env);
+      if (id.empty()) return;
+      answered = true;
+      QString window = QString::fromStdString(id.substr(0, id.find('\n')));
+      pel::test::run("xdotool", {"windowfocus", "--sync", window}, env);
+      for (const QString& key : r.keys) pel::test::run("xdotool", {"key", key}, env);
+    };
+    EXPECT_EQ(pel::app::msgBox("Really?", r.buttons, title.toStdString()), r.expected) << r.name;
+    EXPECT_TRUE(answered) << r.name;
+  }
+}
+
+}  // namespace
