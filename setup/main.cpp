@@ -1,0 +1,13 @@
+// setup.exe, the installer: one window that asks for the Windows directory
+// and a previous install directory, fills the Pelmora folder of the Start
+// menu and hands over to the second-stage installer.
+
+#include "application.h"
+#include "setup_form.h"
+
+int main(int argc, char** argv) {
+  pel::ui::Application app(argc, argv, "setup", "Setup");
+  setup::SetupForm form;
+  form.show();
+  return app.run();
+}

@@ -1,0 +1,465 @@
+// setup.exe as a real process under Xvfb, started from a copy of the install
+// medium in a machine root of the test's own, driven by real key presses, its
+// message boxes answered through the answer seam (or, where the moment of the
+// question counts, shown and answered with keys). The programs it starts,
+// ST4UNST.EXE in the Windows directory and setup2.exe on the medium, are
+// stand-ins that write down their arguments, folder and window style, and add
+// a line of their own to the log of modal boxes.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "setup_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+const std::string RemoveQuestion =
+    "This program will not install well if other versions are already installed. Do you want to click the remove "
+    "button now?";
+const std::string UninstallMessage =
+    "Uninstall will fail if the directory where you want to install Pelmora does not have Pelmora already "
+    "installed.";
+const std::string FinalMessage =
+    "Thne preliminary files are now copied. Setup will now start the main procedure. You'll need to restart "
+    "Windows to use this program.";
+const std::string CancelMessage = "You've hurt me! You cancelled Install! Please continue later.";
+
+// The medium's sources and the Start-menu entries made of them. The sizes
+// differ, one is past 64 KB, and the programs are executable.
+struct Source {
+  const char* medium;
+  const char* entry;
+  std::size_t size;
+};
+const Source Sources[] = {{"save.exe", "save.exe", 5000},
+                          {"store under.exe", "store under.exe", 70001},
+                          {"open.exe", "open.exe", 1},
+                          {"print.exe", "print.exe", 333},
+                          {"blank page.exe", "blank page.exe", 4096}};
+const std::set<std::string> AllEntries = {"save.exe",  "store under.exe", "start.ini",
+                                          "open.exe",  "print.exe",       "blank page.exe"};
+
+// What a stand-in wrote down when it was started.
+struct Record {
+  bool started = false;
+  std::vector<std::string> args;
+  std::string folder;
+  std::string show;
+};
+
+class SetupOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's windows cannot be driven";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(fs::is_regular_file(pel::test::medium("setup.exe"))) << "build setup.exe first";
+    medium = root.host("medium");
+    records = root.folder() + "/records";
+    startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
+    root.makeFolder(medium);
+    root.makeFolder(records);
+    fs::copy_file(pel::test::medium("setup.exe"), medium + "/setup.exe");
+    for (const Source& s : Sources) {
+      std::string bytes(s.size, '\0');
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + s.size) % 251);
+      root.writeFile(medium + "/" + s.medium, bytes);
+      fs::permissions(medium + "/" + s.medium, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    }
+    standIn(medium + "/setup2.exe", "setup2");
+    standIn(root.host("drive_c/windows/ST4UNST.EXE"), "ST4UNST");
+
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(log()));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
+    env.remove("PELMORA_SHOW");
+    env.remove("PELMORA_WINDOWS_DIR");
+    xenv = env;
+  }
+  void TearDown() override {
+    if (process && process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+
+  // A program that writes down how it was started, then logs that it was.
+  void standIn(const std::string& path, const std::string& name) {
+    const std::string out = records + "/" + name;
+    root.writeFile(path, "#!/bin/sh\n"
+                         "{\n"
+                         "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                         "  printf 'folder=%s\\n' \"$(pwd -P)\"\n"
+                         "  printf 'show=%s\\n' \"$PELMORA_SHOW\"\n"
+                         "} > '" + out + ".new' && mv '" + out + ".new' '" + out + "'\n"
+                         "printf '{\"kind\":\"started\",\"program\":\"" + name + "\"}\\n' >> \"$PELMORA_UI_LOG\"\n");
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  // Waits for a stand-in's record when `wait`; else reads what is there.
+  Record record(const std::string& name, bool wait = true) {
+    const std::string path = records + "/" + name;
+    for (int i = 0; wait && i < 200 && !fs::exists(path); ++i) QThread::msleep(50);
+    Record r;
+    std::ifstream in(path);
+    r.started = in.good();
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("arg=")) r.args.push_back(line.substr(4));
+      if (line.starts_with("folder=")) r.folder = line.substr(7);
+      if (line.starts_with("show=")) r.show = line.substr(5);
+    }
+    return r;
+  }
+
+  void answers(const std::vector<int>& list) {
+    std::ofstream out(root.folder() + "/answers", std::ios::trunc);
+    for (int a : list) out << a << "\n";
+  }
+  std::string log() const { return root.folder() + "/ui.log"; }
+  std::vector<QJsonObject> logLines() {
+    std::vector<QJsonObject> lines;
+    QFile f(QString::fromStdString(log()));
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+      if (!l.isEmpty()) lines.push_back(QJsonDocument::fromJson(l).object());
+    }
+    return lines;
+  }
+  // The texts of the message boxes, in order.
+  std::vector<std::string> boxes() {
+    std::vector<std::string> texts;
+    for (const QJsonObject& o : logLines()) {
+      if (o["kind"] == "msgbox") texts.push_back(o["text"].toString().toStdString());
+    }
+    return texts;
+  }
+  // Where in the log a box or a start is (-1: not there).
+  int logIndex(const std::string& textOrProgram) {
+    std::vector<QJsonObject> lines = logLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const QJsonObject& o = lines[i];
+      if (o["text"].toString().toStdString() == textOrProgram ||
+          (o["kind"] == "started" && o["program"].toString().toStdString() == textOrProgram)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+
+  std::set<std::string> entries() {
+    std::set<std::string> names;
+    if (!fs::is_directory(startMenu)) return names;
+    for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) names.insert(e.path().filename());
+    return names;
+  }
+  // Every entry that was written holds its source's bytes and permissions.
+  void expectEntriesAreCopies(const std::string& row) {
+    for (const Source& s : Sources) {
+      const std::string target = startMenu + "/" + s.entry;
+      if (!fs::exists(target)) continue;
+      EXPECT_EQ(root.readFile(target), root.readFile(medium + "/" + s.medium)) << row << ": " << s.entry;
+      EXPECT_EQ(fs::status(target).permissions(), fs::status(medium + "/" + s.medium).permissions())
+          << row << ": " << s.entry;
+    }
+    if (fs::exists(startMenu + "/start.ini")) {
+      EXPECT_EQ(fs::file_size(startMenu + "/start.ini"), 0u) << row;
+    }
+  }
+
+  void start() {
+    process = std::make_unique<QProcess>();
+    process->setProgram(QString::fromStdString(medium + "/setup.exe"));
+    process->setWorkingDirectory(QString::fromStdString(medium));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    ASSERT_TRUE(process->waitForStarted(10000));
+    window = windowNamed("^Pelmora 1.0 setup$");
+    ASSERT_FALSE(window.empty()) << "the setup window shows";
+    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+  }
+  bool ended(int ms = 15000) {
+    if (process->state() == QProcess::NotRunning) return true;
+    return process->waitForFinished(ms);
+  }
+  // Empties what a run leaves behind, for the next row of a table.
+  void fresh() {
+    if (process && process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+    fs::remove_all(startMenu);
+    fs::remove(medium + "/FirstTime.ini");
+    fs::remove(log());
+    for (const fs::directory_entry& e : fs::directory_iterator(records)) fs::remove(e.path());
+  }
+
+  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, xenv); }
+  std::string windowNamed(const QString& name, int tries = 100) {
+    std::string id;
+    for (int i = 0; i < tries && id.empty(); ++i) {
+      id = xdotool({"search", "--onlyvisible", "--name", name});
+      if (id.empty()) QThread::msleep(100);
+    }
+    return id.substr(0, id.find('\n'));
+  }
+  void key(const QString& keys) { xdotool({"key", keys}); }
+  // Replaces the text of the box that has the focus with `text`.
+  void retype(const QString& text) {
+    key("ctrl+a");
+    xdotool({"type", "--delay", "20", text});
+  }
+  // Clicks into a control of the window at a point given in twips.
+  void clickAt(int leftTwips, int topTwips) {
+    xdotool({"mousemove", "--window", QString::fromStdString(window), QString::number(leftTwips / 15),
+             QString::number(topTwips / 15), "click", "1"});
+  }
+
+  pel::test::TempRoot root;
+  pel::test::XServer x;
+  QProcessEnvironment env;
+  QProcessEnvironment xenv;
+  std::string medium;
+  std::string records;
+  std::string startMenu;
+  std::unique_ptr<QProcess> process;
+  std::string window;
+};
+
+TEST_F(SetupOnDisplay, InstallKeysFillAFreshStartMenuFolder) {
+  for (const char* keys : {"Return", "alt+y"}) {
+    fresh();
+    answers({7, 1});
+    start();
+    std::string geometry = xdotool({"getwindowgeometry", QString::fromStdString(window)});
+    EXPECT_NE(geometry.find("Position: 126,22"), std::string::npos) << keys << ": " << geometry;
+    EXPECT_NE(geometry.find("Geometry: 433x446"), std::string::npos) << keys << ": " << geometry;
+
+    key(keys);
+    ASSERT_TRUE(ended()) << keys;
+    EXPECT_EQ(process->exitCode(), 0) << keys;
+    EXPECT_EQ(entries(), AllEntries) << keys;
+    expectEntriesAreCopies(keys);
+    EXPECT_TRUE(fs::is_regular_file(medium + "/FirstTime.ini")) << keys;
+    EXPECT_EQ(fs::file_size(medium + "/FirstTime.ini"), 0u) << keys;
+
+    EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, FinalMessage})) << keys;
+    std::vector<QJsonObject> lines = logLines();
+    ASSERT_GE(lines.size(), 2u) << keys;
+    EXPECT_EQ(lines[0]["title"], "Warning") << keys;
+    EXPECT_EQ(lines[0]["buttons"], 4) << keys;
+    EXPECT_EQ(lines[1]["title"], "Setup") << keys;
+    EXPECT_EQ(lines[1]["buttons"], 0) << keys;
+
+    Record second = record("setup2");
+    EXPECT_TRUE(second.started) << keys;
+    EXPECT_TRUE(second.args.empty()) << keys;
+    EXPECT_EQ(second.folder, medium) << keys;
+    EXPECT_EQ(second.show, "1") << keys;
+    EXPECT_FALSE(record("ST4UNST", false).started) << keys << ": No starts no uninstaller";
+    EXPECT_EQ(logIndex(UninstallMessage), -1) << keys;
+  }
+}
+
+// The boxes are shown for real here, so the folder can be looked at while the
+// question waits for its answer.
+TEST_F(SetupOnDisplay, OlderEntriesAreDeletedBeforeTheQuestion) {
+  env.remove("PELMORA_UI_SCRIPT");
+  root.writeFile(startMenu + "/old entry.exe", "old");
+  root.writeFile(startMenu + "/save.exe", "an old save");
+  root.writeFile(startMenu + "/FirstTime.ini", "marker");
+  start();
+  key("Return");
+  std::string question = windowNamed("^Warning$");
+  ASSERT_FALSE(question.empty()) << "the remove question shows";
+  EXPECT_TRUE(fs::is_directory(startMenu)) << "the folder itself stays";
+  EXPECT_EQ(entries(), std::set<std::string>{}) << "emptied before the question, nothing new yet";
+  EXPECT_FALSE(fs::exists(medium + "/FirstTime.ini")) << "made only after the question";
+  EXPECT_TRUE(logLines().empty());
+
+  xdotool({"windowfocus", "--sync", QString::fromStdString(question)});
+  key("n");
+  std::string final = windowNamed("^Setup$");
+  ASSERT_FALSE(final.empty()) << "the final message shows";
+  EXPECT_EQ(entries(), AllEntries);
+  expectEntriesAreCopies("older entries");
+  xdotool({"windowfocus", "--sync", QString::fromStdString(final)});
+  key("Return");
+  ASSERT_TRUE(ended());
+
+  EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, FinalMessage}));
+  std::vector<QJsonObject> lines = logLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["answer"], 7);
+  EXPECT_TRUE(record("setup2").started);
+  EXPECT_FALSE(record("ST4UNST", false).started) << "No starts no uninstaller";
+}
+
+TEST_F(SetupOnDisplay, YesStartsTheUninstallerMinimizedWithItsLogInQuotes) {
+  struct Row {
+    const char* name;
+    const char* text2;  // typed into Text2, or null to keep it
+    const char* argument;
+  };
+  for (const Row& r : std::initializer_list<Row>{
+           {"Text2 as it opens", nullptr, "-n \"c:\\Program Files\\Pelmora\\ST4UNST.LOG\""},
+           {"Text2 ending in a backslash", "D:\\Old Pelmora\\", "-n \"D:\\Old Pelmora\\\\ST4UNST.LOG\""}}) {
+    fresh();
+    answers({6, 1, 1});
+    start();
+    if (r.text2) {
+      clickAt(3120 + 100, 4920 + 100);
+      retype(r.text2);
+    }
+    clickAt(120 + 100, 3480 + 100);  // Command1
+
+    ASSERT_TRUE(ended()) << r.name;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, UninstallMessage, FinalMessage})) << r.name;
+    Record uninstaller = record("ST4UNST");
+    ASSERT_TRUE(uninstaller.started) << r.name;
+    EXPECT_EQ(uninstaller.args, std::vector<std::string>{r.argument}) << r.name << ": one argument";
+    EXPECT_EQ(uninstaller.show, "2") << r.name << ": minimized with the focus";
+    EXPECT_EQ(uninstaller.folder, medium) << r.name;
+    EXPECT_GT(logIndex("ST4UNST"), logIndex(UninstallMessage)) << r.name << ": started after its message";
+    EXPECT_EQ(entries(), AllEntries) << r.name << ": the sequence went on";
+    EXPECT_TRUE(record("setup2").started) << r.name;
+  }
+}
+
+TEST_F(SetupOnDisplay, YesWithoutAnUninstallerGoesOnWithoutAWord) {
+  fs::remove(root.host("drive_c/windows/ST4UNST.EXE"));
+  answers({6, 1, 1});
+  start();
+  key("Return");
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, UninstallMessage, FinalMessage}));
+  EXPECT_EQ(entries(), AllEntries);
+  EXPECT_TRUE(record("setup2").started);
+}
+
+TEST_F(SetupOnDisplay, FailingStepsAreSkippedSilently) {
+  struct Row {
+    const char* name;
+    const char* missingSource;  // removed from the medium, or null
+    const char* text1;          // typed into Text1 (which has the focus), or null
+    std::set<std::string> entries;
+  };
+  std::set<std::string> withoutPrint = AllEntries;
+  withoutPrint.erase("print.exe");
+  for (const Row& r : std::initializer_list<Row>{
+           {"print.exe missing", "print.exe", nullptr, withoutPrint},
+           {"Text1 names a missing folder", nullptr, "C:\\NOWHERE", {}},
+           {"Text1 ends in a backslash", nullptr, "C:\\WINDOWS\\", AllEntries}}) {
+    fresh();
+    if (r.missingSource) fs::remove(medium + "/" + r.missingSource);
+    answers({7, 1});
+    start();
+    if (r.text1) retype(r.text1);
+    key("Return");
+    ASSERT_TRUE(ended()) << r.name;
+    EXPECT_EQ(entries(), r.entries) << r.name;
+    expectEntriesAreCopies(r.name);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, FinalMessage})) << r.name << ": nothing told";
+    EXPECT_TRUE(record("setup2").started) << r.name << ": the hand-over still happens";
+    if (r.missingSource) root.writeFile(medium + "/" + r.missingSource, "back");
+  }
+  EXPECT_FALSE(fs::exists(root.host("drive_c/NOWHERE"))) << "nothing made where Text1 pointed";
+}
+
+TEST_F(SetupOnDisplay, CancelKeysTellAndEndWithNothingCopied) {
+  for (const char* keys : {"Escape", "alt+n"}) {
+    fresh();
+    answers({1});
+    start();
+    key(keys);
+    ASSERT_TRUE(ended()) << keys;
+    EXPECT_EQ(process->exitCode(), 0) << keys;
+    EXPECT_EQ(boxes(), std::vector<std::string>{CancelMessage}) << keys;
+    EXPECT_EQ(logLines().front()["title"], "Setup") << keys;
+    EXPECT_FALSE(fs::exists(startMenu)) << keys;
+    EXPECT_FALSE(fs::exists(medium + "/FirstTime.ini")) << keys;
+    EXPECT_FALSE(record("setup2", false).started) << keys;
+  }
+}
+
+TEST_F(SetupOnDisplay, UninstallAloneStartsItAndTheWindowStays) {
+  answers({1});
+  start();
+  key("alt+u");
+  Record uninstaller = record("ST4UNST");
+  ASSERT_TRUE(uninstaller.started);
+  EXPECT_EQ(uninstaller.args, std::vector<std::string>{"-n \"c:\\Program Files\\Pelmora\\ST4UNST.LOG\""});
+  EXPECT_EQ(uninstaller.show, "2");
+  EXPECT_EQ(boxes(), std::vector<std::string>{UninstallMessage});
+  EXPECT_GT(logIndex("ST4UNST"), logIndex(UninstallMessage));
+  EXPECT_FALSE(ended(300)) << "the window stays";
+  EXPECT_EQ(windowNamed("^Pelmora 1.0 setup$"), window);
+
+  // Once more, and then the window still takes Escape.
+  answers({1, 1});
+  key("alt+u");
+  for (int i = 0; i < 100 && boxes().size() < 2; ++i) QThread::msleep(50);
+  key("Escape");
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{UninstallMessage, UninstallMessage, CancelMessage}));
+  EXPECT_FALSE(fs::exists(startMenu));
+}
+
+TEST_F(SetupOnDisplay, AnUninstallerThatCannotStartIsTold) {
+  fs::remove(root.host("drive_c/windows/ST4UNST.EXE"));
+  answers({1, 1});
+  start();
+  key("alt+u");
+  for (int i = 0; i < 100 && boxes().size() < 2; ++i) QThread::msleep(50);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         UninstallMessage,
+                         "Setup could not start the uninstaller (File not found). It was looked for as: "
+                         "C:\\WINDOWS\\ST4UNST.EXE -n \"c:\\Program Files\\Pelmora\\ST4UNST.LOG\""}));
+  for (const QJsonObject& line : logLines()) EXPECT_EQ(line["title"], "Setup");
+  EXPECT_FALSE(ended(300)) << "the window stays";
+}
+
+TEST_F(SetupOnDisplay, TheCloseBoxEndsQuietlyWithNothingCopied) {
+  start();
+  // A loaded machine may drop a close request while the window still
+  // settles: it is repeated until the program ends.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    pel::test::run("/usr/bin/python3",
+                   {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, xenv);
+    if (ended(3000)) break;
+  }
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(process->exitCode(), 0);
+  EXPECT_TRUE(logLines().empty()) << "no message";
+  EXPECT_FALSE(fs::exists(startMenu));
+  EXPECT_FALSE(fs::exists(medium + "/FirstTime.ini"));
+  EXPECT_FALSE(record("setup2", false).started);
+}
+
+}  // namespace
