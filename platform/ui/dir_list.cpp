@@ -75,10 +75,17 @@ QIcon folderIcon(bool open) {
   return style ? style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon) : QIcon();
 }
 
+// A drive named alone: "d:", or an entry of the drive list, "d: [LABEL]"
+// (so that a list can be pointed at the drive list's drive as it reads).
+bool namesDriveAlone(std::string_view text) {
+  if (text.size() < 2 || text[1] != ':' || upper(text[0]) < 'A' || upper(text[0]) > 'Z') return false;
+  return text.size() == 2 || (text.size() > 4 && text.substr(2, 2) == " [" && text.back() == ']');
+}
+
 }  // namespace
 
 Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullPath& from) {
-  const bool bareDrive = text.size() == 2 && text[1] == ':' && upper(text[0]) >= 'A' && upper(text[0]) <= 'Z';
+  const bool bareDrive = namesDriveAlone(text);
   std::optional<dospath::FullPath> full;
   if (bareDrive) {
     full = machine::current().dirOf(upper(text[0]));

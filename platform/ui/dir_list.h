@@ -29,11 +29,12 @@ class QObject;
 namespace pel::ui {
 
 // The folder a directory or file list moves to when its path is set to
-// `text`. A bare drive ("d:", "D:") is that drive's current directory (its
-// root when that folder has gone); any other text is taken relative to the
-// list's own path `from`. A drive that is missing or has no medium gives 68
-// (Device unavailable), a folder that is missing (or is a file) 76 (Path not
-// found). Names are kept as written, . and .. folded.
+// `text`. A bare drive ("d:", "D:", or the drive list's entry "d: [LABEL]") is
+// that drive's current directory (its root when that folder has gone); any
+// other text is taken relative to the list's own path `from`. A drive that is
+// missing or has no medium gives 68 (Device unavailable), a folder that is
+// missing (or is a file) 76 (Path not found). Names are kept as written, . and
+// .. folded.
 Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullPath& from);
 
 class DirList : public Control {

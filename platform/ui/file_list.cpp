@@ -1,5 +1,6 @@
 #include "file_list.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include "dir_list.h"
@@ -26,6 +27,31 @@ std::vector<std::string> patternsOf(std::string_view pattern) {
 }
 
 bool isWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// A key that moves through the list selects the entry it lands on, also when
+// that is the entry under the focus mark already (Home on the first entry,
+// which Qt marks when the list takes the focus, would otherwise select
+// nothing).
+class FileView : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QListWidget::keyPressEvent(e);
+    switch (e->key()) {
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        if (selectedItems().isEmpty() && currentItem()) currentItem()->setSelected(true);
+        break;
+      default: break;
+    }
+  }
+};
 
 }  // namespace
 
@@ -153,7 +179,7 @@ void FileList::refresh() {
 
 QWidget* FileList::createWidget(QWidget* parent) {
   m_events = std::make_unique<QObject>();
-  auto* view = new QListWidget(parent);
+  auto* view = new FileView(parent);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
   QPalette pal = view->palette();

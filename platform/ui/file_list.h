@@ -8,9 +8,10 @@
 // to a folder or a drive moves it there, which is how a file list follows its
 // directory list:  file1.setFileName(dir1.path()).
 //
-// A click on a name selects it (the click event); a double-click fires the
-// double-click event after it. Enter on the list is the form's: it goes to the
-// default button.
+// A click on a name selects it (the click event), and so does a key that moves
+// to it (arrows, Home, End, Page Up and Down), also onto the entry that only
+// carries the focus mark; a double-click fires the double-click event after
+// the click. Enter on the list is the form's: it goes to the default button.
 
 #include <functional>
 #include <memory>

@@ -226,6 +226,8 @@ TEST_F(ListsTest, DirListSetPath) {
       {"a full path", "C:\\WINDOWS", 0, "C:\\WINDOWS", true},
       {"another drive's current directory", "d:", 0, "D:\\Work", true},
       {"an upper-case drive", "D:", 0, "D:\\Work", true},
+      {"a drive list's entry", "d: [WORK]", 0, "D:\\Work", true},
+      {"a folder that looks like a label", "d:[WORK]", err::PathNotFound, "C:\\docs", false},
       {"a drive's root", "d:\\", 0, "D:\\", true},
       {"the folder it shows", "c:\\DOCS", 0, "C:\\docs", false},
       {"a drive without a medium", "e:", err::DeviceUnavailable, "C:\\docs", false},
@@ -404,6 +406,35 @@ TEST_F(ListsTest, FileListClickDoubleClickAndEnter) {
   files.setFocus();
   QTest::keyClick(files.widget(), Qt::Key_Return);
   EXPECT_EQ(events, (std::vector<std::string>{"click b.TXT", "click Notes.ini", "dblclick Notes.ini", "ok Notes.ini"}));
+}
+
+TEST_F(ListsTest, FileListKeysSelectTheEntryTheyLandOn) {
+  struct Row {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    const char* selected;
+  };
+  // Taking the focus puts the focus mark on the first entry and selects nothing.
+  const Row rows[] = {
+      {"the focus alone", {}, ""},
+      {"Home onto the marked entry", {Qt::Key_Home}, "a.txt"},
+      {"Up at the top", {Qt::Key_Up}, "a.txt"},
+      {"Down from the mark", {Qt::Key_Down}, "b.TXT"},
+      {"End", {Qt::Key_End}, "Notes.ini"},
+      {"End, then Home", {Qt::Key_End, Qt::Key_Home}, "a.txt"},
+  };
+  for (const Row& r : rows) {
+    Form keyed("Form1");
+    FileList files(keyed, "File1");
+    files.setBounds({3200, 100, 3000, 3000});
+    std::string clicked;
+    files.onClick = [&] { clicked = files.fileName(); };
+    showForm(keyed);
+    files.setFocus();
+    for (Qt::Key k : r.keys) QTest::keyClick(files.widget(), k);
+    EXPECT_EQ(files.fileName(), r.selected) << r.name;
+    EXPECT_EQ(clicked, r.selected) << r.name << ": the click event";
+  }
 }
 
 class ButtonsTest : public ::testing::Test {

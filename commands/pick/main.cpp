@@ -1,0 +1,12 @@
+// pelpick, the Open command: one window to pick a file, which the running
+// editor then opens (or a new editor, when none runs).
+
+#include "application.h"
+#include "open_form.h"
+
+int main(int argc, char** argv) {
+  pel::ui::Application app(argc, argv, "pelpick", "pelpick");
+  pelpick::OpenForm form;
+  form.show();
+  return app.run();
+}
