@@ -1,0 +1,93 @@
+#include "save_form.h"
+
+#include "app/application.h"
+#include "app/clipboard.h"
+#include "app/msgbox.h"
+#include "codepage.h"
+#include "files.h"
+#include "link.h"
+#include "shell.h"
+
+namespace save {
+namespace {
+
+using pel::Status;
+namespace app = pel::app;
+namespace files = pel::files;
+namespace link = pel::link;
+namespace shell = pel::shell;
+
+const char* const kHandOffFile = "file2.tmp";
+const char* const kMarkerFile = "file1.tmp";
+
+// What a text file of the suite holds: the text in the code page, the line
+// ended by CR LF.
+std::string lineOf(const std::string& text) { return pel::codepage::toBytes(text) + "\r\n"; }
+
+}  // namespace
+
+SaveForm::SaveForm() {
+  m_timer1.onTick = [this] { tick(); };
+}
+
+void SaveForm::load() {
+  // Ticks come only while one of the waits below is still waiting.
+  m_timer1.setEnabled(true);
+  if (Status s = link::fetchText(m_text1); !s) return failure(s.number());
+  m_keptText = m_text1.text();
+  if (Status s = link::fetchName(m_text1); !s) return failure(s.number());
+  const std::string caption = m_text1.text();
+  if (caption == link::Untitled) {
+    if (pel::Result<int> started = shell::start("pelstore", shell::WindowStyle::NormalFocus); !started) {
+      return failure(started.number());
+    }
+    return app::Application::end();
+  }
+  // The file appears whole or not at all: a failure part way keeps what it held.
+  if (Status s = files::replaceContents(caption, lineOf(m_keptText)); !s) return failure(s.number());
+  // The receipt lets the editor close the window it asked to be saved. When it
+  // cannot be sent, the document is still saved; the window only stays open.
+  (void)link::confirmSaved(m_text1, caption);
+  app::Application::end();
+}
+
+void SaveForm::failure(int number) {
+  const std::string n = std::to_string(number);
+  if (link::editorMissing(number)) {
+    app::msgBox("There does not seem to be a document open. If there is, please report the bug and the error #" + n +
+                ".");
+  } else {
+    app::msgBox("Unknown Error #" + n + ". Please report this in the bug report. Quitting.");
+  }
+  app::Application::end();
+}
+
+void SaveForm::tick() {
+  pel::Result<files::File> in = files::openInput(kHandOffFile);
+  if (!in) return closingSteps();
+  pel::Result<std::string> bytes = in->readAll();
+  in->close();
+  if (!bytes) return closingSteps();
+  const std::string handOff = pel::codepage::toText(*bytes);
+  m_text1.setText(handOff);
+  if (handOff.starts_with(link::Untitled)) {
+    (void)shell::start("pelstore.exe", shell::WindowStyle::NormalFocus);
+    return closingSteps();
+  }
+  if (handOff == "\r\n") return;
+  // The clipboard is read only here, where its text is written: a tick that
+  // finds nothing to do does not touch the display.
+  if (files::replaceContents(handOff, lineOf(app::clipboardText()))) app::clearClipboard();
+  closingSteps();
+}
+
+void SaveForm::closingSteps() {
+  pel::Result<files::File> marker = files::openOutput(kMarkerFile);
+  if (!marker) {
+    const int n = marker.number();
+    app::msgBox("Run-time error '" + std::to_string(n) + "':\r\n\r\n" + pel::errorMessage(n));
+  }
+  app::Application::end();
+}
+
+}  // namespace save

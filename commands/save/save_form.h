@@ -1,0 +1,40 @@
+#pragma once
+// Form1 of save ("Saving..."), never shown: its hidden link control Text1 and
+// its one-second timer Timer1.
+//
+// Load: enables the timer, fetches the text and then the caption of the
+// editor's most recent window over the command link, and either starts
+// pelstore (the caption is exactly "--UNTITLED--") or writes the text and one
+// CR LF more to the path the caption holds, sends the save receipt, and ends.
+// Any failure shows one message and ends.
+//
+// Tick (only while the load event still waits, nested inside that wait): the
+// hand-off file file2.tmp of the current directory names what to do; exactly
+// CR LF means nothing, and the load event goes on; anything else ends the
+// program through the closing steps (an empty file1.tmp is left).
+
+#include <string>
+
+#include "app/link_control.h"
+#include "app/timer.h"
+
+namespace save {
+
+class SaveForm {
+ public:
+  SaveForm();
+
+  // The load event: ends the program on every path.
+  void load();
+
+ private:
+  void tick();
+  void failure(int number);
+  void closingSteps();
+
+  pel::app::LinkControl m_text1;
+  pel::app::Timer m_timer1{1000, false};
+  std::string m_keptText;
+};
+
+}  // namespace save

@@ -1,0 +1,717 @@
+// save.exe as a process on a private bus: against the real editor host (the
+// document and caption of its most recent window, an untitled window), and
+// against a stand-in editor in this process that records every call and can
+// hold its answer back (the exchange on the link, the receipt, the paths it
+// writes, its failures, and the tick routine that runs while it waits).
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <linux/capability.h>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dde/client.h"
+#include "dde/server.h"
+#include "private_bus.h"
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+using pel::test::Program;
+
+// Generous guards against a hung test; no result depends on them.
+constexpr int kGuardMs = 20000;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "save_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// The log line of one of save's message boxes, answered with OK.
+std::string boxLine(const std::string& text) {
+  return R"({"kind":"msgbox","program":"save","title":"save","text":")" + text + R"(","buttons":0,"answer":1})";
+}
+std::string editorMissing(int number) {
+  return boxLine("There does not seem to be a document open. If there is, please report the bug and the error #" +
+                 std::to_string(number) + ".");
+}
+std::string unknownError(int number) {
+  return boxLine("Unknown Error #" + std::to_string(number) + ". Please report this in the bug report. Quitting.");
+}
+
+// The processes whose command line holds `word` (zombies have none).
+std::vector<pid_t> processesWith(const std::string& word) {
+  std::vector<pid_t> out;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+    if (!number) continue;
+    std::string cmdline = readFile("/proc/" + entry.toStdString() + "/cmdline");
+    for (char& c : cmdline) {
+      if (c == '\0') c = ' ';
+    }
+    if (cmdline.find(word) != std::string::npos) out.push_back(pid);
+  }
+  return out;
+}
+
+template <typename Done>
+bool waitFor(Done done, int ms = kGuardMs) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    QThread::msleep(20);
+  }
+  return done();
+}
+
+// What the test runs save with: the folder it runs in, the environment, and
+// what the child does to itself before it starts (limits, capabilities).
+struct SaveRun {
+  std::unique_ptr<QProcess> process;
+
+  bool ended(int ms = kGuardMs) { return process->state() == QProcess::NotRunning || process->waitForFinished(ms); }
+  int exitCode() const { return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1; }
+  qint64 pid() const { return process->processId(); }
+};
+
+SaveRun startProgram(const std::string& program, const QStringList& args, const std::string& cwd,
+                     const QProcessEnvironment& env, std::function<void()> beforeStart = {}) {
+  SaveRun run{std::make_unique<QProcess>()};
+  run.process->setProgram(QString::fromStdString(program));
+  run.process->setArguments(args);
+  run.process->setWorkingDirectory(QString::fromStdString(cwd));
+  run.process->setProcessEnvironment(env);
+  run.process->setProcessChannelMode(QProcess::ForwardedChannels);
+  if (beforeStart) run.process->setChildProcessModifier(beforeStart);
+  run.process->start();
+  run.process->waitForStarted(kGuardMs);
+  return run;
+}
+
+// Files are checked as a person without special rights would meet them: root
+// loses the right to write what it may not (a read-only file stays one).
+void withoutOverridingPermissions() {
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LINUX_IMMUTABLE}) {
+    ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  }
+}
+
+// A disk that has room for 4096 bytes of any one file.
+void smallDisk() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit {4096, 4096};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// What every test shares: a machine root, a private bus, the folder save runs
+// in, the seam's files, and a copy of save.exe in a folder of its own with a
+// stand-in pelstore.exe beside it (save's own folder is searched first), which
+// records how it was started.
+class SaveProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    work = root.host("work");
+    root.makeFolder(work);
+    programs = root.host("programs");
+    root.makeFolder(programs);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(pel::test::medium("save.exe")),
+                            QString::fromStdString(programs + "/save.exe")));
+    writeFile(programs + "/pelstore.exe",
+              "#!/bin/sh\n"
+              "printf '%s\\n' \"style $PELMORA_SHOW\" \"arguments $#\" \"in $PWD\" > pelstore-started.txt\n");
+    ::chmod((programs + "/pelstore.exe").c_str(), 0755);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+    env.remove("PELMORA_LINK_TIMEOUT_MS");
+    env.remove("PELMORA_MODAL");
+    writeFile(work + "/answers", "");
+    // As the editor leaves it after every close request: a tick finds nothing to do.
+    writeFile(work + "/file2.tmp", "\r\n");
+  }
+
+  // Runs the copy of save in the work folder to its end; its exit code.
+  int runSave(const QStringList& args = {}, std::function<void()> beforeStart = {}) {
+    SaveRun run = startProgram(programs + "/save.exe", args, work, env, std::move(beforeStart));
+    EXPECT_TRUE(run.ended()) << "save ends by itself";
+    return run.exitCode();
+  }
+
+  std::vector<std::string> boxes() const { return lines(readFile(work + "/ui.log")); }
+  std::string pelstoreStarted() const { return readFile(work + "/pelstore-started.txt"); }
+  std::string dos(const std::string& hostPath) const { return "Z:" + hostPath; }
+
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  std::string work;
+  std::string programs;
+  QProcessEnvironment env;
+};
+
+// ---------------------------------------------------------------------------
+// Against the real editor.
+
+class SaveWithEditor : public SaveProcess {
+ protected:
+  void SetUp() override {
+    SaveProcess::SetUp();
+    static int n = 0;
+    connectionName = QString("save_e2e_%1").arg(++n);
+    connection = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
+    ASSERT_TRUE(connection->isConnected());
+    editor = std::make_unique<Program>("pelhost.exe", QStringList{}, work, env);
+  }
+  void TearDown() override {
+    editor.reset();
+    connection.reset();
+    QDBusConnection::disconnectFromBus(connectionName);
+  }
+
+  // One client exchange: nudge, command, reply.
+  pel::Result<std::string> tryCommand(const std::string& text) {
+    pel::dde::Client link(*connection);
+    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
+      if (!s) return s.error();
+    }
+    link.close();
+    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
+    pel::Result<QString> r = link.request();
+    if (!r) return r.error();
+    return r->toStdString();
+  }
+  std::string command(const std::string& text) {
+    pel::Result<std::string> r = tryCommand(text);
+    EXPECT_TRUE(r.ok()) << text << ": error " << r.number();
+    return r ? *r : std::string();
+  }
+  // Waits for the link, then for the splash to pass: a command poked while the
+  // splash shows would take the place of the first window's "?IsFirstTime".
+  std::string waitForFirstWindow() {
+    waitFor([&] { return pel::dde::Client(*connection).open("Pelhost|Form2", "text2").ok(); });
+    QThread::msleep(4300);
+    std::string name;
+    waitFor([&] {
+      pel::Result<std::string> r = tryCommand("?GetFileName");
+      if (r) name = *r;
+      return !name.empty();
+    });
+    return name;
+  }
+  // Opens a file in a further window, which becomes the most recent one (the
+  // windows are stamped with the time of day in seconds, so one second apart).
+  void open(const std::string& hostPath) {
+    QThread::msleep(1100);
+    pel::dde::Client link(*connection);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    ASSERT_TRUE(link.poke(QString::fromStdString(dos(hostPath))).ok());
+    ASSERT_EQ(command("?GetFileName"), dos(hostPath));
+  }
+
+  QString connectionName;
+  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<Program> editor;
+};
+
+TEST_F(SaveWithEditor, WritesTheMostRecentWindowsTextWithOneMoreCrLf) {
+  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  struct Row {
+    const char* name;
+    std::string file;  // what the window loaded
+    std::string saved;
+    QStringList args;
+  };
+  const std::vector<Row> rows = {
+      {"three letters", "abc", "abc\r\n", {}},
+      {"an empty document", "", "\r\n", {}},
+      {"a text that ends with CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n", {}},
+      {"lone LF and CR stay as they were", "a\nb\rc", "a\nb\rc\r\n", {}},
+      {"arguments change nothing", "abc", "abc\r\n", {"--UNTITLED--", "Z:\\elsewhere.txt"}},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const std::string path = work + "/doc" + std::to_string(++n) + ".txt";
+    writeFile(path, r.file);
+    open(path);
+    EXPECT_EQ(runSave(r.args), 0) << r.name;
+    EXPECT_EQ(readFile(path), r.saved) << r.name;
+  }
+  EXPECT_EQ(boxes(), std::vector<std::string>{}) << "no message";
+  EXPECT_FALSE(exists(work + "/elsewhere.txt"));
+  EXPECT_FALSE(exists(work + "/file1.tmp")) << "no tick reached its closing steps";
+  EXPECT_TRUE(editor->running());
+}
+
+TEST_F(SaveWithEditor, AnUntitledWindowWritesNothingAndStartsPelstore) {
+  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  const QStringList before = QDir(QString::fromStdString(work)).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(runSave(), 0);
+  ASSERT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); })) << "pelstore is started";
+  EXPECT_EQ(pelstoreStarted(), "style 1\narguments 0\nin " + work + "\n") << "a normal window with focus, no arguments";
+  QStringList after = QDir(QString::fromStdString(work)).entryList(QDir::Files | QDir::Hidden);
+  after.removeAll("pelstore-started.txt");
+  EXPECT_EQ(after, before) << "nothing is written";
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  EXPECT_EQ(command("?GetFileName"), "--UNTITLED--") << "the window stays";
+}
+
+// ---------------------------------------------------------------------------
+// Against a stand-in editor that records the calls.
+
+// The editor's command form as far as save sees it: a poke of text2 that
+// changes it runs the content and name commands, text1 is the reply, text3
+// takes the receipt. The nudge can be held back until the test lets it go.
+class StandInEditor : public pel::dde::ItemSource {
+ public:
+  void setWindow(std::string text, std::string caption) {
+    std::lock_guard lock(m_mutex);
+    m_text = std::move(text);
+    m_caption = std::move(caption);
+  }
+  void holdNudge() { m_hold = true; }
+  // Lets a held nudge go (once it has come, or as soon as it comes).
+  void release() { m_release.release(); }
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+  }
+
+  std::optional<QString> requestItem(const QString& item) override {
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back("request " + item.toStdString());
+    if (item.compare("text1", Qt::CaseInsensitive) != 0) return std::nullopt;
+    return QString::fromStdString(m_reply);
+  }
+
+  bool pokeItem(const QString& item, const QString& data) override {
+    const std::string text = data.toStdString();
+    const bool command = item.compare("text2", Qt::CaseInsensitive) == 0;
+    {
+      std::lock_guard lock(m_mutex);
+      m_calls.push_back("poke " + item.toStdString() + " " + text);
+      if (item.compare("text3", Qt::CaseInsensitive) == 0) return true;
+      if (!command) return false;
+      if (text != m_command) {
+        m_command = text;
+        if (text == "?GetActiveFormContents") m_reply = m_text;
+        if (text == "?GetFileName") m_reply = m_caption;
+      }
+    }
+    if (text == "?" && m_hold.exchange(false)) m_release.tryAcquire(1, kGuardMs);
+    return true;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_calls;
+  std::string m_text;
+  std::string m_caption;
+  std::string m_command;
+  std::string m_reply;
+  std::atomic<bool> m_hold{false};
+  QSemaphore m_release;
+};
+
+// The stand-in's server in a thread of its own, as another program would run it.
+class ServerThread : public QThread {
+ public:
+  ServerThread(const std::string& address, pel::dde::ItemSource& items)
+      : m_address(QString::fromStdString(address)), m_items(items) {
+    start();
+    m_ready.acquire();
+  }
+  ~ServerThread() override {
+    quit();
+    wait();
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  void run() override {
+    static std::atomic<int> n{0};
+    const QString name = QString("save_standin_%1").arg(++n);
+    {
+      QDBusConnection c = QDBusConnection::connectToBus(m_address, name);
+      pel::dde::Server server("Pelhost", "Form2", m_items, c);
+      m_ok = server.start().ok() && server.ownsName();
+      m_ready.release();
+      exec();
+    }
+    QDBusConnection::disconnectFromBus(name);
+  }
+
+  QString m_address;
+  pel::dde::ItemSource& m_items;
+  QSemaphore m_ready;
+  std::atomic<bool> m_ok{false};
+};
+
+class SaveWithStandIn : public SaveProcess {
+ protected:
+  void SetUp() override {
+    SaveProcess::SetUp();
+    server = std::make_unique<ServerThread>(bus.address(), editor);
+    ASSERT_TRUE(server->ok());
+  }
+  void TearDown() override {
+    editor.release();
+    server.reset();
+  }
+  // The calls of a whole save, up to the reply with the caption.
+  static std::vector<std::string> exchange() {
+    return {"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1", "poke text2 ?GetFileName",
+            "request text1"};
+  }
+  static std::vector<std::string> withReceipt(const std::string& caption) {
+    std::vector<std::string> calls = exchange();
+    calls.push_back("poke text3 " + caption);
+    return calls;
+  }
+
+  StandInEditor editor;
+  std::unique_ptr<ServerThread> server;
+};
+
+TEST_F(SaveWithStandIn, ThreeCommandsTwoRepliesThenTheReceiptOfThePathWritten) {
+  const std::string caption = dos(work + "/letter.txt");
+  editor.setWindow("Dear Sir,\r\n", caption);
+  EXPECT_EQ(runSave(), 0);
+  EXPECT_EQ(readFile(work + "/letter.txt"), "Dear Sir,\r\n\r\n");
+  EXPECT_EQ(editor.calls(), withReceipt(caption));
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+}
+
+TEST_F(SaveWithStandIn, EveryOtherCaptionIsAPath) {
+  struct Row {
+    const char* name;
+    std::string caption;
+    std::string file;  // host path that gets the text
+  };
+  const std::vector<Row> rows = {
+      {"one that only begins with the marker", "--UNTITLED--.txt", work + "/--UNTITLED--.txt"},
+      {"the marker in other letter case", "--untitled--", work + "/--untitled--"},
+      {"the marker with a folder before it", dos(work + "/sub/--UNTITLED--"), work + "/sub/--UNTITLED--"},
+  };
+  root.makeFolder(work + "/sub");
+  for (const Row& r : rows) {
+    editor.setWindow("text of " + r.caption, r.caption);
+    const std::size_t before = editor.calls().size();
+    EXPECT_EQ(runSave(), 0) << r.name;
+    EXPECT_EQ(readFile(r.file), "text of " + r.caption + "\r\n") << r.name;
+    std::vector<std::string> calls = editor.calls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(calls, withReceipt(r.caption)) << r.name;
+  }
+  EXPECT_EQ(pelstoreStarted(), "") << "pelstore is never started";
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+}
+
+TEST_F(SaveWithStandIn, TheFileIsReplacedWholeAndKeepsWhatItIs) {
+  const std::string target = work + "/target.txt";
+  const mode_t created = 0666 & ~currentUmask();
+  struct Row {
+    const char* name;
+    std::function<void()> before;
+    std::string path;  // the caption's file
+    mode_t mode;       // of the file written
+  };
+  const std::vector<Row> rows = {
+      {"a new file", [] {}, work + "/new.txt", created},
+      {"a longer file is replaced whole", [&] { writeFile(work + "/long.txt", std::string(5000, 'x')); },
+       work + "/long.txt", created},
+      {"permissions are kept",
+       [&] {
+         writeFile(work + "/private.txt", "old");
+         ::chmod((work + "/private.txt").c_str(), 0600);
+       },
+       work + "/private.txt", 0600},
+      {"a symbolic link stays a link",
+       [&] {
+         writeFile(target, "old");
+         ::chmod(target.c_str(), 0644);
+         ::symlink(target.c_str(), (work + "/link.txt").c_str());
+       },
+       work + "/link.txt", 0644},
+  };
+  for (const Row& r : rows) {
+    r.before();
+    editor.setWindow(std::string("saved ") + r.name, dos(r.path));
+    EXPECT_EQ(runSave(), 0) << r.name;
+    EXPECT_EQ(readFile(r.path), std::string("saved ") + r.name + "\r\n") << r.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(r.path.c_str(), &st), 0) << r.name;
+    EXPECT_EQ(st.st_mode & 07777, r.mode) << r.name;
+    EXPECT_EQ(editor.calls().back(), "poke text3 " + dos(r.path)) << r.name << ": the receipt";
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((work + "/link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_EQ(readFile(target), "saved a symbolic link stays a link\r\n") << "its target got the text";
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+}
+
+TEST_F(SaveWithStandIn, AFailedWriteShowsTheSecondMessageAndSendsNoReceipt) {
+  struct Row {
+    const char* name;
+    std::string path;      // the caption's file (host path)
+    std::string text;      // the window's text
+    std::function<void()> prepare;
+    std::function<void()> inChild;
+    int number;
+    std::optional<std::string> left;  // what the file holds afterwards; nothing: no file
+  };
+  const std::vector<Row> rows = {
+      {"a missing folder", work + "/missing/a.txt", "abc", [] {}, {}, 76, std::nullopt},
+      {"a read-only file",
+       work + "/readonly.txt",
+       "abc",
+       [&] {
+         writeFile(work + "/readonly.txt", "old");
+         ::chmod((work + "/readonly.txt").c_str(), 0444);
+       },
+       &withoutOverridingPermissions,
+       70,
+       "old"},
+      {"a folder", work + "/folder", "abc", [&] { root.makeFolder(work + "/folder"); }, {}, 75, std::nullopt},
+      {"a full disk", work + "/big.txt", std::string(10000, 'x'), [&] { writeFile(work + "/big.txt", "old"); },
+       &smallDisk, 61, "old"},
+  };
+  for (const Row& r : rows) {
+    writeFile(work + "/ui.log", "");
+    r.prepare();
+    editor.setWindow(r.text, dos(r.path));
+    EXPECT_EQ(runSave({}, r.inChild), 0) << r.name;
+    EXPECT_EQ(boxes(), std::vector<std::string>{unknownError(r.number)}) << r.name;
+    if (r.left) {
+      EXPECT_EQ(readFile(r.path), *r.left) << r.name << ": the file is unchanged";
+    } else {
+      struct stat st {};
+      EXPECT_FALSE(::stat(r.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << r.name << ": no file is created";
+    }
+    const std::vector<std::string> calls = editor.calls();
+    EXPECT_TRUE(calls.back().starts_with("request ")) << r.name << ": no receipt after " << calls.back();
+  }
+  QStringList hidden = QDir(QString::fromStdString(work)).entryList({".*.pel-*"}, QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(hidden.isEmpty()) << "no partial file is left: " << hidden.join(' ').toStdString();
+}
+
+TEST_F(SaveWithStandIn, AnUntitledWindowStartsPelstoreFromSavesOwnFolder) {
+  editor.setWindow("some text", "--UNTITLED--");
+  EXPECT_EQ(runSave(), 0);
+  ASSERT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); }));
+  EXPECT_EQ(pelstoreStarted(), "style 1\narguments 0\nin " + work + "\n");
+  EXPECT_EQ(editor.calls(), exchange()) << "three commands, no receipt";
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+}
+
+TEST_F(SaveWithStandIn, PelstoreThatCannotBeStartedIsAnUnknownError) {
+  ASSERT_EQ(::unlink((programs + "/pelstore.exe").c_str()), 0);
+  // Nor anywhere else save looks: its current directory, the Windows folders, PATH.
+  env.insert("PATH", QString::fromStdString(work + "/empty"));
+  editor.setWindow("some text", "--UNTITLED--");
+  EXPECT_EQ(runSave(), 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{unknownError(53)});
+}
+
+TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
+  editor.holdNudge();
+  env.insert("PELMORA_LINK_TIMEOUT_MS", "300");
+  writeFile(work + "/file2.tmp", "\r\n");
+  EXPECT_EQ(runSave(), 0);
+  editor.release();
+  EXPECT_EQ(boxes(), std::vector<std::string>{editorMissing(286)});
+  EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
+}
+
+TEST(SaveWithoutEditor, SaysSoWith282AndEnds) {
+  app();
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error();
+  const std::string work = root.host("work");
+  root.makeFolder(work);
+  writeFile(work + "/answers", "");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+  SaveRun run = startProgram(pel::test::medium("save.exe"), {}, work, env);
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(lines(readFile(work + "/ui.log")), std::vector<std::string>{editorMissing(282)});
+  EXPECT_FALSE(exists(work + "/file1.tmp"));
+}
+
+// The tick routine: the nudge is held back, so save is still waiting when its
+// timer ticks one second after the load event enabled it.
+TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
+  const std::string caption = dos(work + "/doc.txt");
+  struct Row {
+    const char* name;
+    std::optional<std::string> handOff;  // file2.tmp; nothing: missing
+    bool ends;                           // the tick ends the program
+    std::optional<std::string> handedFile;
+    std::optional<std::string> handedBytes;  // what that file holds afterwards; nothing: no file
+    bool pelstore;
+  };
+  const std::string handed = work + "/handed.txt";
+  const std::vector<Row> rows = {
+      {"CR LF: nothing happens and the load event goes on", "\r\n", false, std::nullopt, std::nullopt, false},
+      {"missing: the closing steps", std::nullopt, true, std::nullopt, std::nullopt, false},
+      {"a path: the clipboard's text and CR LF", dos(handed), true, handed, "\r\n", false},
+      {"a path that ends with CR LF cannot be opened", dos(handed) + "\r\n", true, handed, std::nullopt, false},
+      {"the marker: pelstore", "--UNTITLED--" + dos(handed), true, handed, std::nullopt, true},
+  };
+  for (const Row& r : rows) {
+    StandInEditor& e = editor;
+    ::unlink((work + "/doc.txt").c_str());
+    ::unlink(handed.c_str());
+    ::unlink((work + "/pelstore-started.txt").c_str());
+    writeFile(work + "/file1.tmp", "left from before");
+    writeFile(work + "/ui.log", "");
+    if (r.handOff) {
+      writeFile(work + "/file2.tmp", *r.handOff);
+    } else {
+      ::unlink((work + "/file2.tmp").c_str());
+    }
+    e.setWindow("the document", caption);
+    e.holdNudge();
+    const std::size_t before = e.calls().size();
+    SaveRun run = startProgram(programs + "/save.exe", {}, work, env);
+    if (r.ends) {
+      EXPECT_TRUE(run.ended()) << r.name << ": the tick ends save while it waits";
+    } else {
+      EXPECT_FALSE(run.ended(1800)) << r.name << ": save still waits after its first tick";
+    }
+    e.release();
+    ASSERT_TRUE(run.ended()) << r.name;
+    EXPECT_EQ(run.exitCode(), 0) << r.name;
+    std::vector<std::string> calls = e.calls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+    if (r.ends) {
+      EXPECT_EQ(readFile(work + "/file1.tmp"), "") << r.name << ": file1.tmp is emptied";
+      EXPECT_TRUE(exists(work + "/file1.tmp")) << r.name;
+      EXPECT_FALSE(exists(work + "/doc.txt")) << r.name << ": the document is not written";
+      EXPECT_EQ(calls, std::vector<std::string>{"poke text2 ?"}) << r.name << ": nothing after the held nudge";
+    } else {
+      EXPECT_EQ(readFile(work + "/file1.tmp"), "left from before") << r.name;
+      EXPECT_EQ(readFile(work + "/doc.txt"), "the document\r\n") << r.name;
+      EXPECT_EQ(calls.back(), "poke text3 " + caption) << r.name;
+    }
+    if (r.handedFile) {
+      if (r.handedBytes) {
+        EXPECT_EQ(readFile(*r.handedFile), *r.handedBytes) << r.name;
+      } else {
+        EXPECT_FALSE(exists(*r.handedFile)) << r.name;
+        EXPECT_FALSE(exists(*r.handedFile + "\r\n")) << r.name;
+      }
+    }
+    if (r.pelstore) {
+      EXPECT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); })) << r.name;
+      EXPECT_EQ(pelstoreStarted(), "style 1\narguments 0\nin " + work + "\n") << r.name;
+    }
+    EXPECT_EQ(boxes(), std::vector<std::string>{}) << r.name;
+  }
+}
+
+// A message box of the load event is up (shown by the helper, as nobody
+// answers it) when the tick routine ends the program, or save is killed: the
+// box goes with it.
+TEST(SaveBox, TheHelpersBoxEndsWithSave) {
+  app();
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error();
+  const std::string work = root.host("work");
+  root.makeFolder(work);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+  env.remove("PELMORA_UI_SCRIPT");
+  env.remove("PELMORA_MODAL");
+  struct Row {
+    const char* name;
+    std::function<void(SaveRun&)> end;
+    bool marker;  // file1.tmp is left
+  };
+  const std::vector<Row> rows = {
+      {"the tick's closing steps", [&](SaveRun&) { ::unlink((work + "/file2.tmp").c_str()); }, true},
+      {"save killed", [](SaveRun& run) { ::kill(static_cast<pid_t>(run.pid()), SIGKILL); }, false},
+  };
+  for (const Row& r : rows) {
+    ::unlink((work + "/file1.tmp").c_str());
+    writeFile(work + "/file2.tmp", "\r\n");
+    SaveRun run = startProgram(pel::test::medium("save.exe"), {}, work, env);
+    const std::string helperOf = "--parent=" + std::to_string(run.pid()) + " msgbox 0 save There does not seem";
+    ASSERT_TRUE(waitFor([&] { return !processesWith(helperOf).empty(); })) << r.name << ": the box is shown";
+    EXPECT_TRUE(run.process->state() != QProcess::NotRunning) << r.name << ": save waits for the answer";
+    r.end(run);
+    EXPECT_TRUE(run.ended()) << r.name;
+    EXPECT_TRUE(waitFor([&] { return processesWith(helperOf).empty(); })) << r.name << ": the box is gone";
+    EXPECT_EQ(exists(work + "/file1.tmp"), r.marker) << r.name;
+    EXPECT_EQ(readFile(work + "/ui.log"), "") << r.name << ": the box was never answered";
+  }
+}
+
+}  // namespace

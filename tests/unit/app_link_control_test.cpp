@@ -1,0 +1,204 @@
+// The link control of a program whose form is never shown: link mode, poke
+// and request against a server on a private bus (in a thread of its own, as
+// another program would run it), the error numbers, and its link time-out.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/link_control.h"
+#include "dde/server.h"
+#include "link.h"
+#include "private_bus.h"
+
+namespace {
+
+using pel::LinkMode;
+using pel::app::LinkControl;
+namespace err = pel::err;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "app_link_control_test";
+  static char* argv[] = {name, nullptr};
+  static auto* a = new QCoreApplication(argc, argv);
+  return *a;
+}
+
+// Items as a table; the item "slow" answers a request only after a while.
+class Items : public pel::dde::ItemSource {
+ public:
+  Items() {
+    table.set("Text1", "");
+    table.set("Text2", "");
+  }
+  std::optional<QString> requestItem(const QString& item) override {
+    if (item == "slow") {
+      QThread::msleep(1500);
+      return QString("late");
+    }
+    std::lock_guard lock(mutex);
+    return table.requestItem(item);
+  }
+  bool pokeItem(const QString& item, const QString& data) override {
+    std::lock_guard lock(mutex);
+    return table.pokeItem(item, data);
+  }
+  std::optional<QString> get(const QString& item) {
+    std::lock_guard lock(mutex);
+    return table.get(item);
+  }
+  void set(const QString& item, const QString& text) {
+    std::lock_guard lock(mutex);
+    table.set(item, text);
+  }
+
+ private:
+  std::mutex mutex;
+  pel::dde::ItemTable table;
+};
+
+class ServerThread : public QThread {
+ public:
+  ServerThread(const std::string& address, pel::dde::ItemSource& items)
+      : m_address(QString::fromStdString(address)), m_items(items) {
+    start();
+    m_ready.acquire();
+  }
+  ~ServerThread() override {
+    quit();
+    wait();
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  void run() override {
+    const QString name = "link_control_server";
+    {
+      QDBusConnection c = QDBusConnection::connectToBus(m_address, name);
+      pel::dde::Server server("Pelhost", "Form2", m_items, c);
+      m_ok = server.start().ok();
+      m_ready.release();
+      exec();
+    }
+    QDBusConnection::disconnectFromBus(name);
+  }
+
+  QString m_address;
+  pel::dde::ItemSource& m_items;
+  QSemaphore m_ready;
+  std::atomic<bool> m_ok{false};
+};
+
+class LinkControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    server = std::make_unique<ServerThread>(bus.address(), items);
+    ASSERT_TRUE(server->ok());
+    connection = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "link_control_client"));
+  }
+  void TearDown() override {
+    connection.reset();
+    QDBusConnection::disconnectFromBus("link_control_client");
+    server.reset();
+  }
+  std::unique_ptr<LinkControl> control() { return std::make_unique<LinkControl>(*connection); }
+
+  pel::test::PrivateBus bus;
+  Items items;
+  std::unique_ptr<ServerThread> server;
+  std::unique_ptr<QDBusConnection> connection;
+};
+
+TEST_F(LinkControlTest, PokeSendsItsTextAndRequestReplacesIt) {
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"a command", "?GetActiveFormContents"},
+      {"lines", "one\r\ntwo\nthree\r"},
+      {"beyond ASCII", "caf\xc3\xa9 \xe2\x82\xac"},
+      {"a byte the code page carries as U+F7FF", "\xef\x9f\xbf"},
+      {"nothing", ""},
+      {"a whole document", std::string(40000, 'd')},
+  };
+  for (const Row& r : rows) {
+    auto text1 = control();
+    text1->setLinkTopic(pel::link::Topic);
+    text1->setLinkItem("text2");
+    ASSERT_TRUE(text1->setLinkMode(LinkMode::Manual).ok()) << r.name;
+    EXPECT_EQ(text1->linkMode(), LinkMode::Manual);
+    text1->setText(r.text);
+    ASSERT_TRUE(text1->linkPoke().ok()) << r.name;
+    EXPECT_EQ(items.get("text2").value_or("?").toStdString(), r.text) << r.name;
+
+    items.set("Text1", QString::fromStdString("reply to " + r.text));
+    text1->setText("overwritten");
+    ASSERT_TRUE(text1->setLinkMode(LinkMode::None).ok());
+    text1->setLinkItem("TEXT1");
+    ASSERT_TRUE(text1->setLinkMode(LinkMode::Manual).ok());
+    ASSERT_TRUE(text1->linkRequest().ok()) << r.name;
+    EXPECT_EQ(text1->text(), "reply to " + r.text) << r.name;
+  }
+}
+
+TEST_F(LinkControlTest, ErrorsOfTheLink) {
+  struct Row {
+    const char* name;
+    std::string topic;
+    bool open;  // set link mode 2 first
+    int mode2;
+    int poke;
+    int request;
+  };
+  const Row rows[] = {
+      {"never opened", pel::link::Topic, false, 0, err::NoChannelOpen, err::NoChannelOpen},
+      {"nobody serves it", "Nobody|Form2", true, err::NoForeignApplication, err::NoChannelOpen, err::NoChannelOpen},
+      {"not a link topic", "Pelhost", true, err::NoForeignApplication, err::NoChannelOpen, err::NoChannelOpen},
+      {"a topic the editor does not serve", "Pelhost|Form9", true, 0, err::ForeignApplicationRefused,
+       err::ForeignApplicationRefused},
+  };
+  for (const Row& r : rows) {
+    auto c = control();
+    c->setLinkTopic(r.topic);
+    c->setLinkItem("text2");
+    if (r.open) {
+      EXPECT_EQ(c->setLinkMode(LinkMode::Manual).number(), r.mode2) << r.name;
+    }
+    EXPECT_EQ(c->linkPoke().number(), r.poke) << r.name;
+    EXPECT_EQ(c->linkRequest().number(), r.request) << r.name;
+  }
+  auto closed = control();
+  closed->setLinkTopic(pel::link::Topic);
+  closed->setLinkItem("text2");
+  ASSERT_TRUE(closed->setLinkMode(LinkMode::Manual).ok());
+  ASSERT_TRUE(closed->setLinkMode(LinkMode::None).ok());
+  EXPECT_EQ(closed->linkPoke().number(), err::NoChannelOpen) << "closed by link mode 0";
+  closed->setLinkItem("nosuchitem");
+  ASSERT_TRUE(closed->setLinkMode(LinkMode::Manual).ok()) << "an item is found only when it is used";
+  EXPECT_EQ(closed->linkRequest().number(), err::ForeignApplicationRefused);
+}
+
+TEST_F(LinkControlTest, ItsLinkTimeoutCountsInTenths) {
+  auto c = control();
+  c->setLinkTopic(pel::link::Topic);
+  c->setLinkItem("slow");
+  c->setLinkTimeout(3);
+  ASSERT_TRUE(c->setLinkMode(LinkMode::Manual).ok());
+  c->setText("kept");
+  EXPECT_EQ(c->linkRequest().number(), err::LinkTimeout);
+  EXPECT_EQ(c->text(), "kept") << "a failed request leaves the text";
+}
+
+}  // namespace
