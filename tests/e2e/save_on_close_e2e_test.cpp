@@ -1,0 +1,149 @@
+// Save on close from end to end, as real processes on a private bus and a
+// virtual display: the user closes a changed window, answers Yes, and the
+// editor, `save` and (for an untitled window) `pelstore` write it and close it.
+// The modal answers come from PELMORA_UI_SCRIPT, shared by all three programs.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QThread>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "dde/client.h"
+#include "private_bus.h"
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+using pel::test::Program;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "save_on_close_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+class SaveOnClose : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    work = root.host("work");
+    root.makeFolder(work);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+  }
+
+  void answers(const std::string& lines) { std::ofstream(work + "/answers", std::ios::binary) << lines; }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
+  std::string windowNamed(const QString& name) {
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+      id = xdotool({"search", "--onlyvisible", "--name", name});
+      if (id.empty()) QThread::msleep(100);
+    }
+    return id.substr(0, id.find('\n'));
+  }
+  void type(const std::string& window, const QString& text) {
+    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdotool({"mousemove", "300", "200", "click", "1"});
+    xdotool({"type", text});
+  }
+  void closeRequest(const std::string& window) {
+    pel::test::run("/usr/bin/python3",
+                   {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, env);
+  }
+  std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
+
+  pel::test::XServer x;
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  std::string work;
+  QProcessEnvironment env;
+};
+
+TEST_F(SaveOnClose, ATitledWindowIsWrittenBySaveAndClosedByTheEditor) {
+  std::string doc = work + "/notes.txt";
+  std::ofstream(doc, std::ios::binary) << "abc";
+  answers("6\n");  // Yes to "Document Changed"
+  Program editor("pelhost.exe", {QString::fromStdString(dos(doc))}, work, env);
+  std::string window = windowNamed("notes.txt$");
+  ASSERT_FALSE(window.empty());
+  type(window, "d");
+  closeRequest(window);
+  EXPECT_TRUE(editor.waitForEnd(15000)) << "the saved window closes, and with it the editor";
+  EXPECT_EQ(read(doc), "abcd\r\n") << "the click below the text put the caret at its end";
+  std::string log = read(work + "/ui.log");
+  EXPECT_NE(log.find("\"title\":\"Document Changed\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"program\":\"save\""), std::string::npos) << "save showed nothing: " << log;
+  EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
+}
+
+TEST_F(SaveOnClose, AnUntitledWindowGoesOnThroughPelstoreAndItsSaveDialog) {
+  std::string out = work + "/chosen.txt";
+  answers("6\n" + dos(out) + "\n");  // Yes, then the name in the Save dialog
+  Program editor("pelhost.exe", {}, work, env);
+  std::string window = windowNamed("^--UNTITLED--$");
+  ASSERT_FALSE(window.empty());
+  type(window, "hello");
+  closeRequest(window);
+  EXPECT_TRUE(editor.waitForEnd(20000));
+  EXPECT_EQ(read(out), "hello") << "pelstore writes the text with nothing appended";
+  std::string log = read(work + "/ui.log");
+  EXPECT_NE(log.find("\"kind\":\"savedialog\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"flags\":2054"), std::string::npos) << log;
+}
+
+TEST_F(SaveOnClose, AFailedSaveLeavesTheWindowOpenWithItsChanges) {
+  std::string folder = work + "/gone";
+  root.makeFolder(folder);
+  std::string doc = folder + "/notes.txt";
+  std::ofstream(doc, std::ios::binary) << "abc";
+  answers("6\n1\n");  // Yes, then OK to save's message
+  Program editor("pelhost.exe", {QString::fromStdString(dos(doc))}, work, env);
+  std::string window = windowNamed("notes.txt$");
+  ASSERT_FALSE(window.empty());
+  type(window, "d");
+  // The folder goes while the document is open: save cannot write it.
+  ASSERT_EQ(std::remove(doc.c_str()), 0);
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+  closeRequest(window);
+  std::string log;
+  for (int i = 0; i < 100 && log.find("Unknown Error #76") == std::string::npos; ++i) {
+    QThread::msleep(100);
+    log = read(work + "/ui.log");
+  }
+  EXPECT_NE(log.find("Unknown Error #76. Please report this in the bug report. Quitting."), std::string::npos)
+      << log;
+  QThread::msleep(2500);  // past the close timer's second
+  ASSERT_TRUE(editor.running()) << "the window was not closed";
+  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "failed-save");
+  pel::dde::Client link(c);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  ASSERT_TRUE(link.poke("?").ok());
+  ASSERT_TRUE(link.poke("?GetActiveFormContents").ok());
+  link.close();
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+  pel::Result<QString> text = link.request();
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->toStdString(), "abcd") << "the changes are still there";
+  QDBusConnection::disconnectFromBus("failed-save");
+}
+
+}  // namespace
