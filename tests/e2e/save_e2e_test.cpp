@@ -228,7 +228,8 @@ class SaveWithEditor : public SaveProcess {
   // One client exchange: nudge, command, reply.
   pel::Result<std::string> tryCommand(const std::string& text) {
     pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
+    for (pel::Status s :
+         {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
       if (!s) return s.error();
     }
     link.close();
@@ -578,6 +579,16 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   editor.release();
   EXPECT_EQ(boxes(), std::vector<std::string>{editorMissing(286)});
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
+}
+
+TEST(SaveProgram, LinksNoDisplayLibraries) {
+  app();
+  const QString program = QString::fromStdString(pel::test::medium("save.exe"));
+  const std::string needed = pel::test::run("ldd", {program}, QProcessEnvironment::systemEnvironment());
+  ASSERT_NE(needed.find("libQt6Core"), std::string::npos) << needed;
+  for (const char* library : {"libQt6Gui", "libQt6Widgets", "libxcb", "libX11", "libEGL", "libGL"}) {
+    EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+  }
 }
 
 TEST(SaveWithoutEditor, SaysSoWith282AndEnds) {

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# save.exe's figures against the running editor, each beside a baseline
+# measured in the same run on the same private bus:
+#   1. a whole save run on a titled window of 32767 bytes (three commands, two
+#      replies, the write of 32769 bytes replaced whole and synced, the
+#      receipt), against one `busctl call` process requesting the same
+#      32767-byte text from the same editor (target: median ratio <= 1.5)
+#   2. the same against a stand-in editor that answers at once
+#      (save_standin_bench): save's own cost, apart from the editor's
+#   3. peak memory of one save run (/usr/bin/time -v; target < 30 MiB), with
+#      busctl's beside it
+#
+#   bench/save.sh [build-dir]        # default: build
+#
+# Needs dbus-daemon, busctl, hyperfine (apt-get install hyperfine) and
+# /usr/bin/time (apt-get install time).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
+for p in medium/pelhost.exe medium/save.exe bench/save_standin_bench; do
+  [[ -x $build/$p ]] || { echo "no $build/$p: build it first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/address" 4>"$work/pid" 2>/dev/null
+pids+=("$(cat "$work/pid")")
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
+export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=offscreen PELMORA_UI_SCRIPT=$work/answers
+unset PELMORA_UI_LOG PELMORA_LINK_TIMEOUT_MS
+: >"$work/answers"
+mkdir -p "$work/docs"
+cd "$work/docs"
+printf '\r\n' >file2.tmp
+
+bus() { busctl --address="$DBUS_SESSION_BUS_ADDRESS" "$@"; }
+topic() { bus call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic "$@"; }
+
+# A document of 32767 bytes: lines of text ended by CR LF.
+python3 - "$work/docs/doc.txt" <<'PY'
+import sys
+line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
+data = (line * (32767 // len(line) + 1))[:32767]
+open(sys.argv[1], "wb").write(data)
+PY
+doc="Z:$work/docs/doc.txt"
+
+wait_for_name() {
+  for _ in $(seq 200); do
+    bus call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus NameHasOwner s org.pelmora.dde.Pelhost \
+      2>/dev/null | grep -q true && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+save="$build/medium/save.exe"
+busctl_cmd="busctl --address=$DBUS_SESSION_BUS_ADDRESS call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic Request s text1"
+
+# One save (which must write the whole document), then both timed: busctl
+# fetches the same 32767-byte text that save fetches.
+compare() {
+  local name=$1
+  rm -f doc.txt
+  "$save"
+  [[ $(stat -c %s doc.txt 2>/dev/null) == 32769 ]] || { echo "save did not write the document" >&2; exit 1; }
+  topic Poke ss text2 '?' >/dev/null
+  topic Poke ss text2 '?GetActiveFormContents' >/dev/null
+  hyperfine -N --warmup 20 --min-runs 200 --export-json "$work/$name.json" -n busctl "$busctl_cmd" -n save "$save" \
+    >/dev/null
+  python3 - "$work/$name.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+ours, base = r["save"], r["busctl"]
+q = ours["median"] / base["median"]
+print(f"save: median {ours['median']*1000:.2f} ms (mean {ours['mean']*1000:.2f}); "
+      f"busctl: median {base['median']*1000:.2f} ms (mean {base['mean']*1000:.2f}); "
+      f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
+PY
+}
+
+"$build/medium/pelhost.exe" "$doc" 2>/dev/null &
+editor=$!
+pids+=("$editor")
+wait_for_name
+sleep 4.5  # the splash passes and the document's window opens
+topic Poke ss text2 '?' >/dev/null
+topic Poke ss text2 '?GetFileName' >/dev/null
+[[ $(topic Request s text1) == "s \"$doc\"" ]] || { echo "the editor did not open $doc" >&2; exit 1; }
+cp doc.txt "$work/original.txt"
+
+echo "== 1. a whole save run against one busctl call, both against the editor"
+compare editor
+
+echo "== 2. the same against a stand-in editor that answers at once"
+kill "$editor"
+wait "$editor" 2>/dev/null || true
+"$build/bench/save_standin_bench" "$work/original.txt" "$doc" &
+pids+=("$!")
+wait_for_name
+compare standin
+
+echo "== 3. peak memory"
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'; }
+save_kb=$(peak "$save")
+busctl_kb=$(peak $busctl_cmd)
+python3 - "$save_kb" "$busctl_kb" <<'PY'
+import sys
+ours, base = int(sys.argv[1]) / 1024, int(sys.argv[2]) / 1024
+print(f"save: {ours:.1f} MiB peak (target < 30) {'ok' if ours < 30 else 'MISSED'}; busctl: {base:.1f} MiB")
+PY
