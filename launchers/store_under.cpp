@@ -1,0 +1,13 @@
+// store under: the Start-menu entry that starts pelstore (the Save dialog)
+// from the install directory named in start.ini, after the one-time notice
+// when FirstTime.ini marks a newly installed component. It shows no window.
+
+#include "app/application.h"
+#include "start_menu.h"
+
+int main(int argc, char** argv) {
+  pel::app::Application app(argc, argv, "store under", "store under");
+  // Form1 is never shown: its load event does the work and ends the program.
+  launchers::launch("\\pelstore.exe");
+  return 0;
+}

@@ -1,0 +1,405 @@
+// A whole install, under Xvfb, in a machine root of the test's own and on a
+// private bus: the real setup.exe of the install medium, started with the
+// medium as its current directory and driven by a real Return, makes the
+// Start-menu folder and starts the real setup2.exe, which records the medium
+// in start.ini. Then every entry of the folder is started as a user starts it
+// from the Start menu, and the real program behind it is seen to run: pelstore
+// shows its Save dialog, pelpick its Open window, blank page starts the editor
+// (none runs), and save, with no editor, says so. Boxes and the Save dialog
+// are answered through the answer seam.
+//
+// The programs started outlive the program that started them; this process
+// adopts them (a child subreaper), waits for their end, and ends the editor
+// it had started by its process id.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dospath.h"
+#include "private_bus.h"
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous guard against a hung program; no result depends on it.
+constexpr int kGuardMs = 30000;
+
+const std::string RemoveQuestion =
+    "This program will not install well if other versions are already installed. Do you want to click the remove "
+    "button now?";
+const std::string FinalMessage =
+    "Thne preliminary files are now copied. Setup will now start the main procedure. You'll need to restart "
+    "Windows to use this program.";
+const std::string SaveWithoutEditor =
+    "There does not seem to be a document open. If there is, please report the bug and the error #282.";
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "install_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+// This process's children, as the process table tells them.
+std::set<pid_t> children() {
+  std::set<pid_t> out;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return out;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.insert(pid);
+  }
+  ::closedir(proc);
+  return out;
+}
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    for (const char* p : {"setup.exe", "setup2.exe", "store under.exe", "open.exe", "blank page.exe", "pelstore.exe",
+                          "pelpick.exe", "pelhost.exe", "save.exe"}) {
+      ASSERT_TRUE(fs::is_regular_file(pel::test::medium(p))) << "build " << p << " first";
+    }
+    connection = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "install"));
+    ASSERT_TRUE(connection->isConnected());
+    medium = fs::canonical(PEL_MEDIUM_DIR).string();
+    startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
+    logPath = root.folder() + "/ui.log";
+    scriptPath = root.folder() + "/answers";
+
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
+    for (const char* name : {"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"}) env.remove(name);
+    baseline = children();
+  }
+  void TearDown() override {
+    // Whatever is still running of what this test started (an editor after a
+    // failed check) is ended by its process id.
+    for (pid_t pid : children()) {
+      if (baseline.count(pid) == 0) ::kill(pid, SIGKILL);
+    }
+    waitForAdopted();
+    connection.reset();
+    QDBusConnection::disconnectFromBus("install");
+  }
+
+  // Waits until every program adopted since SetUp has ended.
+  void waitForAdopted() {
+    for (int i = 0; i < kGuardMs / 20; ++i) {
+      bool left = false;
+      for (pid_t pid : children()) {
+        if (baseline.count(pid)) continue;
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) left = true;
+      }
+      if (!left) return;
+      QThread::msleep(20);
+    }
+    ADD_FAILURE() << "a started program did not end";
+  }
+
+  void answers(const std::vector<std::string>& lines) {
+    std::ofstream out(scriptPath, std::ios::trunc);
+    for (const std::string& a : lines) out << a << "\n";
+  }
+  // The log's lines of one program.
+  std::vector<QJsonObject> logOf(const char* program) {
+    std::vector<QJsonObject> lines;
+    QFile f(QString::fromStdString(logPath));
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+      if (l.isEmpty()) continue;
+      QJsonObject o = QJsonDocument::fromJson(l).object();
+      if (o["program"].toString() == QLatin1String(program)) lines.push_back(o);
+    }
+    return lines;
+  }
+  static std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
+
+  // Starts a program and waits for its end; its exit status (-1: it did not end).
+  int runToEnd(const std::string& path, const std::string& cwd) {
+    QProcess p;
+    p.setProgram(QString::fromStdString(path));
+    p.setWorkingDirectory(QString::fromStdString(cwd));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start();
+    EXPECT_TRUE(p.waitForStarted(10000)) << path;
+    if (!p.waitForFinished(kGuardMs)) {
+      p.kill();
+      p.waitForFinished(5000);
+      return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  // An entry of the Start-menu folder, started from the root of drive C.
+  int entry(const char* name) { return runToEnd(startMenu + "/" + name, root.host("drive_c")); }
+
+  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
+  std::string windowNamed(const QString& name) {
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+      id = xdotool({"search", "--onlyvisible", "--name", name});
+      if (id.empty()) QThread::msleep(100);
+    }
+    return id.substr(0, id.find('\n'));
+  }
+  std::set<std::string> entries() {
+    std::set<std::string> names;
+    if (!fs::is_directory(startMenu)) return names;
+    for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) names.insert(e.path().filename());
+    return names;
+  }
+  static std::string cwdOf(pid_t pid) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec).string();
+  }
+
+  pel::test::TempRoot root;
+  pel::test::XServer x;
+  pel::test::PrivateBus bus;
+  std::unique_ptr<QDBusConnection> connection;
+  std::string medium;
+  std::string startMenu;
+  std::string logPath;
+  std::string scriptPath;
+  QProcessEnvironment env;
+  std::set<pid_t> baseline;
+};
+
+TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
+  // --- setup, then setup2 ---
+  answers({"7", "1"});
+  QProcess setup;
+  setup.setProgram(QString::fromStdString(medium + "/setup.exe"));
+  setup.setWorkingDirectory(QString::fromStdString(medium));
+  setup.setProcessEnvironment(env);
+  setup.setProcessChannelMode(QProcess::ForwardedChannels);
+  setup.start();
+  ASSERT_TRUE(setup.waitForStarted(10000));
+  const std::string window = windowNamed("^Pelmora 1.0 setup$");
+  ASSERT_FALSE(window.empty()) << "the setup window shows";
+  xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(setup.waitForFinished(kGuardMs));
+  EXPECT_EQ(setup.exitCode(), 0);
+  waitForAdopted();  // setup2 too
+
+  std::vector<std::string> setupBoxes;
+  for (const QJsonObject& o : logOf("setup")) setupBoxes.push_back(str(o["text"]));
+  EXPECT_EQ(setupBoxes, (std::vector<std::string>{RemoveQuestion, FinalMessage}));
+  EXPECT_TRUE(logOf("setup2").empty()) << "setup2 shows nothing when it works";
+
+  std::set<std::string> wanted = {"save.exe", "store under.exe", "start.ini", "open.exe", "blank page.exe"};
+  if (fs::exists(medium + "/print.exe")) wanted.insert("print.exe");
+  EXPECT_EQ(entries(), wanted);
+  std::string dosMedium = "Z:" + medium;
+  std::replace(dosMedium.begin(), dosMedium.end(), '/', '\\');
+  EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosMedium)
+      << "the medium, no line end, no trailing backslash";
+
+  // --- store under: pelstore's Save dialog, cancelled ---
+  answers({""});
+  EXPECT_EQ(entry("store under.exe"), 0);
+  waitForAdopted();
+  std::vector<QJsonObject> store = logOf("pelstore");
+  std::vector<std::string> kinds;
+  for (const QJsonObject& o : store) kinds.push_back(str(o["kind"]));
+  ASSERT_EQ(kinds, std::vector<std::string>{"savedialog"}) << "pelstore ran, showed its dialog and ended on Cancel";
+  EXPECT_EQ(str(store[0]["answer"]), "");
+  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(str(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
+      << str(store[0]["initdir"]) << ": pelstore began in the Start-menu folder";
+  EXPECT_TRUE(logOf("store under").empty()) << "no notice: setup puts no FirstTime.ini into the folder";
+
+  // --- open: pelpick's window, closed with Escape ---
+  EXPECT_EQ(entry("open.exe"), 0);
+  const std::string open = windowNamed("^Open$");
+  ASSERT_FALSE(open.empty()) << "pelpick's window shows";
+  xdotool({"windowfocus", "--sync", QString::fromStdString(open)});
+  xdotool({"key", "Escape"});
+  waitForAdopted();  // pelpick ends with its window
+
+  // --- blank page: no editor runs, so it starts the real one ---
+  EXPECT_EQ(entry("blank page.exe"), 0);
+  const QString pelhost = "org.pelmora.dde.Pelhost";
+  bool registered = false;
+  for (int i = 0; i < kGuardMs / 50 && !registered; ++i) {
+    registered = connection->interface()->isServiceRegistered(pelhost);
+    if (!registered) QThread::msleep(50);
+  }
+  ASSERT_TRUE(registered) << "the editor took its name on the bus";
+  const pid_t editor = static_cast<pid_t>(connection->interface()->servicePid(pelhost).value());
+  ASSERT_TRUE(children().count(editor)) << "the editor is the one blank page started";
+  EXPECT_EQ(cwdOf(editor), fs::canonical(startMenu).string()) << "it began in the Start-menu folder";
+  ::kill(editor, SIGTERM);
+  waitForAdopted();
+
+  // --- save: no editor, so it says so ---
+  answers({"1"});
+  EXPECT_EQ(entry("save.exe"), 0);
+  waitForAdopted();
+  std::vector<std::string> saveBoxes;
+  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(str(o["title"]) + ": " + str(o["text"]));
+  EXPECT_EQ(saveBoxes, std::vector<std::string>{"save: " + SaveWithoutEditor});
+}
+
+// setup2 alone, run from copies of it in media of the test's own (no display
+// needed): what it writes into start.ini, and what it says when it cannot.
+class SecondStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(fs::is_regular_file(pel::test::medium("setup2.exe"))) << "build setup2.exe first";
+    startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
+    logPath = root.folder() + "/ui.log";
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
+    for (const char* name : {"DISPLAY", "PELMORA_WINDOWS_DIR", "PELMORA_CODEPAGE"}) env.remove(name);
+    root.addDrive('D', root.host("disk_d"));
+  }
+  // Runs a copy of setup2 placed in `mediumHost` (with the medium as its
+  // current directory, as setup starts it); its exit status.
+  int runFrom(const std::string& mediumHost) {
+    root.makeFolder(mediumHost);
+    fs::copy_file(pel::test::medium("setup2.exe"), mediumHost + "/setup2.exe", fs::copy_options::overwrite_existing);
+    fs::remove(logPath);
+    QProcess p;
+    p.setProgram(QString::fromStdString(mediumHost + "/setup2.exe"));
+    p.setWorkingDirectory(QString::fromStdString(mediumHost));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start();
+    EXPECT_TRUE(p.waitForStarted(10000));
+    if (!p.waitForFinished(kGuardMs)) {
+      p.kill();
+      p.waitForFinished(5000);
+      return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  // The boxes it showed: "title: text".
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    QFile f(QString::fromStdString(logPath));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+      if (l.isEmpty()) continue;
+      const QJsonObject o = QJsonDocument::fromJson(l).object();
+      out.push_back(o["title"].toString().toStdString() + ": " + o["text"].toString().toStdString());
+    }
+    return out;
+  }
+
+  pel::test::TempRoot root;
+  std::string startMenu;
+  std::string logPath;
+  QProcessEnvironment env;
+};
+
+TEST_F(SecondStage, RecordsItsOwnFolderInStartIni) {
+  struct Row {
+    const char* name;
+    std::string medium;       // host, below the root
+    const char* codePage;     // PELMORA_CODEPAGE
+    std::string before;       // start.ini before
+    std::string written;      // start.ini after (bytes)
+  };
+  const std::vector<Row> rows = {
+      {"a folder with a blank, over setup's empty start.ini", "drive_c/Pelmora Medium", "65001", "",
+       "C:\\Pelmora Medium"},
+      {"a longer older content is replaced whole", "drive_c/cd", "65001", "C:\\an older and longer install\r\n",
+       "C:\\cd"},
+      {"the root of a drive: no trailing backslash", "disk_d", "65001", "", "D:"},
+      {"a name in the code page 1252", "drive_c/Caf\xc3\xa9", "1252", "", "C:\\Caf\xe9"},
+      {"a name in UTF-8", "drive_c/Caf\xc3\xa9", "65001", "", "C:\\Caf\xc3\xa9"},
+  };
+  for (const Row& r : rows) {
+    root.makeFolder(startMenu);
+    root.writeFile(startMenu + "/start.ini", r.before);
+    env.insert("PELMORA_CODEPAGE", r.codePage);
+    EXPECT_EQ(runFrom(root.host(r.medium)), 0) << r.name;
+    EXPECT_EQ(root.readFile(startMenu + "/start.ini"), r.written) << r.name;
+    EXPECT_EQ(boxes(), std::vector<std::string>{}) << r.name << ": nothing shown when it works";
+  }
+}
+
+TEST_F(SecondStage, SaysWhyWhenItCannotRecordTheFolder) {
+  struct Row {
+    const char* name;
+    bool folder;               // the Start-menu folder is there
+    bool iniIsFolder;          // start.ini in it is a folder
+    std::string medium;        // host, below the root
+    const char* codePage;
+    std::string box;
+  };
+  const std::vector<Row> rows = {
+      {"no Start-menu folder", false, false, "drive_c/cd", "65001",
+       "Setup: Setup could not find the Start-menu folder C:\\WINDOWS\\startm~1\\pelmora, so the install directory "
+       "C:\\cd was not recorded in its start.ini. Run setup.exe from the install medium first: it makes the folder."},
+      {"a name the code page cannot hold", true, false, "drive_c/\xce\xa9mega", "1252",
+       "Setup: Setup could not record the install directory C:\\\xce\xa9mega in "
+       "C:\\WINDOWS\\startm~1\\pelmora\\start.ini: the code page of this system (Windows-1252) cannot hold every "
+       "character of its name. Install from a folder whose path it can hold."},
+      {"start.ini is a folder", true, true, "drive_c/cd", "65001",
+       "Setup: Setup could not write the install directory C:\\cd into C:\\WINDOWS\\startm~1\\pelmora\\start.ini: "
+       "Path/File access error (error 75)."},
+  };
+  for (const Row& r : rows) {
+    fs::remove_all(startMenu);
+    if (r.folder) root.makeFolder(startMenu);
+    if (r.iniIsFolder) root.makeFolder(startMenu + "/start.ini");
+    env.insert("PELMORA_CODEPAGE", r.codePage);
+    EXPECT_EQ(runFrom(root.host(r.medium)), 1) << r.name;
+    EXPECT_EQ(boxes(), std::vector<std::string>{r.box}) << r.name;
+    EXPECT_FALSE(fs::is_regular_file(startMenu + "/start.ini")) << r.name << ": nothing written";
+  }
+}
+
+}  // namespace
