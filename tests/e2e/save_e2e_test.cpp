@@ -684,6 +684,29 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
   }
 }
 
+// The closing steps cannot create file1.tmp (the folder may not be written):
+// the error is reported as the classic runtime reports an error no handler
+// catches, and the program ends.
+TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
+  const std::string seam = root.host("seam");
+  root.makeFolder(seam);
+  env.insert("PELMORA_UI_LOG", QString::fromStdString(seam + "/ui.log"));
+  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(seam + "/answers"));
+  writeFile(seam + "/answers", "");
+  ::unlink((work + "/file2.tmp").c_str());
+  ASSERT_EQ(::chmod(work.c_str(), 0555), 0);
+  editor.setWindow("the document", dos(work + "/doc.txt"));
+  editor.holdNudge();
+  SaveRun run = startProgram(programs + "/save.exe", {}, work, env, &withoutOverridingPermissions);
+  EXPECT_TRUE(run.ended()) << "the tick ends save while it waits";
+  editor.release();
+  ::chmod(work.c_str(), 0755);
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_FALSE(exists(work + "/file1.tmp"));
+  EXPECT_EQ(lines(readFile(seam + "/ui.log")),
+            std::vector<std::string>{boxLine("Run-time error '70':\\r\\n\\r\\nPermission denied")});
+}
+
 // A message box of the load event is up (shown by the helper, as nobody
 // answers it) when the tick routine ends the program, or save is killed: the
 // box goes with it.
