@@ -83,6 +83,17 @@ Status Client::open(const QString& linkTopic, const QString& item) {
                 QStringLiteral("no session bus: %1").arg(m_connection->lastError().message()));
   }
   QString service = serviceName(names->application);
+  // Switching items within one conversation (close, then open the same
+  // application again) does not ask the bus once more: the application
+  // answered the last call. Should it have ended meanwhile, the next call
+  // finds no one and says 282, as this open would have.
+  if (service == m_answered) {
+    m_service = service;
+    m_path = objectPath(names->topic);
+    m_item = item;
+    m_open = true;
+    return {};
+  }
   QDBusMessage ask = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
@@ -104,14 +115,26 @@ Status Client::open(const QString& linkTopic, const QString& item) {
 
 void Client::close() { m_open = false; }
 
+Error Client::failedCall(const QDBusMessage& answer) {
+  bool unchecked = m_answered == m_service;
+  m_answered.clear();
+  if (unchecked && answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+    return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running any more").arg(m_service));
+  }
+  return fromErrorReply(answer);
+}
+
 Status Client::poke(const QString& data) {
   if (!m_open) return fail(err::NoChannelOpen, QStringLiteral("poke with the link closed"));
   QDBusMessage message =
       QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Poke"));
   message << m_item << data;
   QDBusMessage answer = call(message);
-  if (answer.type() == QDBusMessage::ReplyMessage) return {};
-  return fromErrorReply(answer);
+  if (answer.type() == QDBusMessage::ReplyMessage) {
+    m_answered = m_service;
+    return {};
+  }
+  return failedCall(answer);
 }
 
 Result<QString> Client::request() {
@@ -120,7 +143,8 @@ Result<QString> Client::request() {
       QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Request"));
   message << m_item;
   QDBusMessage answer = call(message);
-  if (answer.type() != QDBusMessage::ReplyMessage) return fromErrorReply(answer);
+  if (answer.type() != QDBusMessage::ReplyMessage) return failedCall(answer);
+  m_answered = m_service;
   const QVariantList args = answer.arguments();
   if (args.size() != 1 || args.front().metaType() != QMetaType::fromType<QString>()) {
     return fail(err::ForeignApplicationRefused, QStringLiteral("the answer to a request was not one text"));

@@ -72,6 +72,7 @@ class Client {
  private:
   // Sends the call and waits for its answer, handling events meanwhile.
   QDBusMessage call(const QDBusMessage& message);
+  Error failedCall(const QDBusMessage& answer);
 
   std::optional<QDBusConnection> m_connection;
   int m_timeoutMs;
@@ -79,6 +80,8 @@ class Client {
   QString m_service;
   QString m_path;
   QString m_item;
+  // The application that answered this client's last call, if it did.
+  QString m_answered;
 };
 
 }  // namespace pel::dde

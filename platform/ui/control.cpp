@@ -25,6 +25,7 @@ void Control::setHeight(Twips h) { setBounds({m_bounds.left, m_bounds.top, m_bou
 
 void Control::setVisible(bool on) {
   m_visible = on;
+  if (on && !m_widget && m_parent) materialize(m_parent);
   if (m_widget) m_widget->setVisible(on);
 }
 
@@ -49,12 +50,16 @@ void Control::setFocus() {
 }
 
 void Control::materialize(QWidget* parent) {
+  m_parent = parent;
   if (!parent) {
     if (m_widget) syncModel();
     m_widget = nullptr;  // it goes with its window
     return;
   }
-  if (m_widget) return;
+  // A hidden control is only a model until it is first shown: the hidden
+  // boxes of the editor's command form carry whole documents, and laying them
+  // out in a widget nobody sees would cost every command.
+  if (m_widget || !m_visible) return;
   m_widget = createWidget(parent);
   m_widget->setObjectName(qt::str(m_name));
   applyCommon();

@@ -66,6 +66,7 @@ class Control {
   Color m_fore = 0xFFFFFFFFu;
   int m_tabIndex = -1;
   QWidget* m_widget = nullptr;
+  QWidget* m_parent = nullptr;  // the window the widget goes on, once visible
 };
 
 }  // namespace pel::ui

@@ -56,6 +56,14 @@ QSize frameExtra(const QWidget* w) {
   return {std::max(0, frame.width() - inside.width()), std::max(0, frame.height() - inside.height())};
 }
 
+// Raises and activates a window, asking the window system only for what it
+// does not already have: a scan shows every window at each command, and the
+// screenless platform of tests and benchmarks cannot raise at all.
+void bringToFront(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+  if (!w->isActiveWindow()) w->activateWindow();
+}
+
 }  // namespace
 
 Twips Form::left() const {
@@ -195,8 +203,7 @@ void Form::show() {
   if (!m_loaded) return;
   if (m_window && m_window->isVisible()) {
     // Showing a shown window brings it to the front and leaves its state.
-    m_window->raise();
-    m_window->activateWindow();
+    bringToFront(m_window);
     return;
   }
   bool first = !m_window;
@@ -218,8 +225,7 @@ void Form::show() {
   }
   // The window system may only now tell the size of the border and title bar.
   handleFrameKnown();
-  m_window->raise();
-  m_window->activateWindow();
+  bringToFront(m_window);
 }
 
 void Form::handleFrameKnown() {
