@@ -427,6 +427,36 @@ TEST_F(LinkTest, ServerThatLeavesWithoutAnsweringGives286) {
   }
 }
 
+// An item switch reopens the link without asking the bus again when the
+// application answered the last call; if it has ended since, the next call says
+// 282, as the open would have.
+TEST_F(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
+  ItemTable items;
+  items.set("Text1", "reply");
+  items.set("Text2", "command");
+  auto server = serve(items);
+  Client& link = client();
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  ASSERT_TRUE(link.poke("?").ok());
+  link.close();
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+  pel::Result<QString> reply = link.request();
+  ASSERT_TRUE(reply.ok());
+  EXPECT_EQ(*reply, "reply") << "the switch reached the other item";
+
+  QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
+                           QDBusServiceWatcher::WatchForUnregistration);
+  QSignalSpy spy(&gone, &QDBusServiceWatcher::serviceUnregistered);
+  server->end(ServerThread::End::DropConnection);
+  ASSERT_TRUE(!spy.isEmpty() || spy.wait(kGuardMs));
+  link.close();
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  EXPECT_EQ(link.poke("?").number(), err::NoForeignApplication);
+  link.close();
+  EXPECT_EQ(link.open("Pelhost|Form2", "text2").number(), err::NoForeignApplication)
+      << "after a failed call the bus is asked again";
+}
+
 TEST_F(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   SlowItems items;
   auto server = serve(items);
