@@ -14,6 +14,7 @@
 #include "dospath.h"
 #include "files.h"
 #include "machine.h"
+#include "start_menu_mirror.h"
 
 namespace pel::files {
 
@@ -305,6 +306,7 @@ Result<File> openOutput(std::string_view dosPath) {
   if (!host) return host.error();
   Result<int> fd = openRegular(*host, O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return fd.error();
+  start_menu::noteWritten(*host);
   return FileAccess::make(*fd, Output);
 }
 
@@ -312,7 +314,10 @@ Result<File> openRandom(std::string_view dosPath) {
   Result<std::string> host = machine::hostPathOf(dosPath);
   if (!host) return host.error();
   Result<int> fd = openRegular(*host, O_RDWR | O_CREAT);
-  if (fd) return FileAccess::make(*fd, RandomReadWrite);
+  if (fd) {
+    start_menu::noteWritten(*host);
+    return FileAccess::make(*fd, RandomReadWrite);
+  }
   if (fd.number() != err::PermissionDenied) return fd.error();
   if (Result<int> ro = openRegular(*host, O_RDONLY)) return FileAccess::make(*ro, RandomRead);
   if (Result<int> wo = openRegular(*host, O_WRONLY)) return FileAccess::make(*wo, RandomWrite);
@@ -324,7 +329,9 @@ Status replaceContents(std::string_view dosPath, std::string_view bytes) {
   if (!host) return host.error();
   Result<Target> target = checkTarget(*host);
   if (!target) return target.error();
-  return replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
+  Status written = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
+  if (written) start_menu::noteWritten(*host);
+  return written;
 }
 
 Status kill(std::string_view dosPattern) {
@@ -365,6 +372,7 @@ Status kill(std::string_view dosPattern) {
     if (::unlink(path.c_str()) != 0 && first.ok()) first = fromErrno(errno, path);
   }
   if (!matched) return Error{err::FileNotFound, std::string(dosPattern) + ": no file matches"};
+  start_menu::noteRemoved(*host);
   return first;
 }
 
@@ -406,7 +414,9 @@ Status copy(std::string_view dosSource, std::string_view dosTarget) {
     }
   };
   // The copy takes the source's permissions, so a program copied stays one.
-  return replaceTarget(*target, fill, st.st_mode & 0777);
+  Status copied = replaceTarget(*target, fill, st.st_mode & 0777);
+  if (copied) start_menu::noteWritten(*targetHost);
+  return copied;
 }
 
 bool fileExists(std::string_view dosPath) {

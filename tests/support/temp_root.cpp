@@ -59,11 +59,16 @@ TempRoot::TempRoot() {
   if (::getcwd(cwd, sizeof cwd) != nullptr) m_savedCwd = cwd;
   m_savedRoot = env("PELMORA_ROOT");
   m_savedWindowsDir = env("PELMORA_WINDOWS_DIR");
+  m_savedDataHome = env("XDG_DATA_HOME");
+  m_savedConfigHome = env("XDG_CONFIG_HOME");
+  m_savedMirror = env("PELMORA_START_MENU_MIRROR");
 
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/pelmora-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+    // Nothing a test does may reach the user's own desktop menu.
+    ::setenv("PELMORA_START_MENU_MIRROR", "0", 1);
     return;
   }
   // Readable by all, so that runUnprivileged's checks can reach the files.
@@ -74,6 +79,8 @@ TempRoot::TempRoot() {
   m_root = m_folder + "/root";
   ::setenv("PELMORA_ROOT", m_root.c_str(), 1);
   ::unsetenv("PELMORA_WINDOWS_DIR");
+  ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
   machine::resetForTesting();
   if (machine::root() != m_root) ADD_FAILURE() << "the layer took " << machine::root() << " as its root";
 }
@@ -84,6 +91,9 @@ TempRoot::~TempRoot() {
   }
   restoreEnv("PELMORA_ROOT", m_savedRoot);
   restoreEnv("PELMORA_WINDOWS_DIR", m_savedWindowsDir);
+  restoreEnv("XDG_DATA_HOME", m_savedDataHome);
+  restoreEnv("XDG_CONFIG_HOME", m_savedConfigHome);
+  restoreEnv("PELMORA_START_MENU_MIRROR", m_savedMirror);
   machine::resetForTesting();
   if (!m_folder.empty()) removeTree(m_folder);
 }

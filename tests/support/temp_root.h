@@ -1,8 +1,12 @@
 #pragma once
 // A machine root of the test's own: a temporary folder whose "root" folder is
 // PELMORA_ROOT, with the default layout (C: -> drive_c with drive_c/windows,
-// Z: -> /) created by the layer itself. The environment and the host's current
-// directory come back as they were, and the folder is removed, when it ends.
+// Z: -> /) created by the layer itself. XDG_DATA_HOME and XDG_CONFIG_HOME
+// point at its "xdg-data" and "xdg-config" folders, so that what the layer
+// puts into the user's desktop menu (the Start-menu mirror) stays inside it,
+// also for the programs a test starts with this environment. The environment
+// and the host's current directory come back as they were, and the folder is
+// removed, when it ends.
 //
 //   TempRoot root;
 //   root.writeFile(root.host("drive_c/a.txt"), "hi");
@@ -26,6 +30,10 @@ class TempRoot {
   const std::string& folder() const { return m_folder; }
   // The root (host path), the value of PELMORA_ROOT.
   const std::string& root() const { return m_root; }
+  // The values of XDG_DATA_HOME and XDG_CONFIG_HOME (host paths, not made
+  // until something is written there).
+  std::string dataHome() const { return m_folder + "/xdg-data"; }
+  std::string configHome() const { return m_folder + "/xdg-config"; }
   // A host path below the root: host("drive_c/windows").
   std::string host(std::string_view relativeToRoot) const;
 
@@ -48,6 +56,9 @@ class TempRoot {
   std::string m_savedCwd;
   std::optional<std::string> m_savedRoot;
   std::optional<std::string> m_savedWindowsDir;
+  std::optional<std::string> m_savedDataHome;
+  std::optional<std::string> m_savedConfigHome;
+  std::optional<std::string> m_savedMirror;
 };
 
 // Runs `check` as an unprivileged user when the test runs as root (which may

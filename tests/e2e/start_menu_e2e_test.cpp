@@ -1,0 +1,429 @@
+// The Start menu as the desktop shows it, after a whole install under Xvfb in
+// a machine root and XDG folders of the test's own: the real setup.exe of the
+// install medium, driven by a real Return, fills the Start-menu folder, and
+// the layer mirrors it into the desktop's application menu. The entries are
+// then started as a desktop starts them: the Exec line split by the Desktop
+// Entry quoting rules, the program spawned in the entry's Path, with an
+// environment that does not name the machine root (a desktop session has no
+// PELMORA_ROOT), and the real program behind each one is seen to run. A second
+// setup run leaves the same entries, each once.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+#include "dospath.h"
+#include "private_bus.h"
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous guard against a hung program; no result depends on it.
+constexpr int kGuardMs = 30000;
+
+const std::string SaveWithoutEditor =
+    "There does not seem to be a document open. If there is, please report the bug and the error #282.";
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "start_menu_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+// This process's children, as the process table tells them.
+std::set<pid_t> children() {
+  std::set<pid_t> out;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return out;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.insert(pid);
+  }
+  ::closedir(proc);
+  return out;
+}
+
+std::vector<std::string> namesIn(const std::string& folder, const std::string& suffix = "") {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != ".." && n.ends_with(suffix)) out.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A value of a desktop entry with its string escapes undone.
+std::string unescapeValue(const std::string& v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    switch (v[++i]) {
+      case 's': out += ' '; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '\\': out += '\\'; break;
+      default: out += '\\', out += v[i];
+    }
+  }
+  return out;
+}
+
+// The [Desktop Entry] group of a desktop entry, values unescaped.
+std::map<std::string, std::string> desktopEntry(const std::string& path) {
+  std::map<std::string, std::string> keys;
+  std::ifstream in(path);
+  bool inGroup = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (inGroup && eq != std::string::npos) keys[line.substr(0, eq)] = unescapeValue(line.substr(eq + 1));
+  }
+  return keys;
+}
+
+// The arguments of an Exec value (string escapes already undone) as a desktop
+// splits it: blanks separate, a double-quoted argument takes " ` $ \ after a
+// backslash literally, then "%%" is "%". nullopt for a line it would refuse
+// (an unclosed quote, a field code: these entries name no file).
+std::optional<std::vector<std::string>> splitExec(const std::string& line) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string arg;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size() && std::string_view("\"`$\\").find(line[i + 1]) != std::string::npos) {
+          ++i;
+        }
+        arg += line[i++];
+      }
+      if (i == line.size()) return std::nullopt;
+      ++i;
+      if (i < line.size() && line[i] != ' ') return std::nullopt;
+    } else {
+      while (i < line.size() && line[i] != ' ') arg += line[i++];
+    }
+    std::string expanded;
+    for (std::size_t k = 0; k < arg.size(); ++k) {
+      if (arg[k] != '%') {
+        expanded += arg[k];
+      } else if (k + 1 < arg.size() && arg[k + 1] == '%') {
+        expanded += '%';
+        ++k;
+      } else {
+        return std::nullopt;
+      }
+    }
+    args.push_back(expanded);
+  }
+  return args;
+}
+
+class StartMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    for (const char* p : {"setup.exe", "setup2.exe", "store under.exe", "open.exe", "blank page.exe", "pelstore.exe",
+                          "pelpick.exe", "save.exe"}) {
+      ASSERT_TRUE(fs::is_regular_file(pel::test::medium(p))) << "build " << p << " first";
+    }
+    medium = fs::canonical(PEL_MEDIUM_DIR).string();
+    startMenu = fs::canonical(root.host("drive_c/windows/Start Menu")).string() + "/Pelmora";
+    applications = root.dataHome() + "/applications";
+    directories = root.dataHome() + "/desktop-directories";
+    menus = root.configHome() + "/menus/applications-merged";
+    icons = root.dataHome() + "/icons/hicolor/32x32/apps";
+    logPath = root.folder() + "/ui.log";
+    scriptPath = root.folder() + "/answers";
+
+    // The programs inherit the XDG folders TempRoot set in this process.
+    env = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(env.value("XDG_DATA_HOME").toStdString(), root.dataHome());
+    ASSERT_EQ(env.value("XDG_CONFIG_HOME").toStdString(), root.configHome());
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
+    for (const char* name : {"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_START_MENU_MIRROR"}) {
+      env.remove(name);
+    }
+    baseline = children();
+  }
+  void TearDown() override {
+    for (pid_t pid : children()) {
+      if (baseline.count(pid) == 0) ::kill(pid, SIGKILL);
+    }
+    waitForAdopted();
+  }
+
+  // Waits until every program started or adopted since SetUp has ended.
+  void waitForAdopted() {
+    for (int i = 0; i < kGuardMs / 20; ++i) {
+      bool left = false;
+      for (pid_t pid : children()) {
+        if (baseline.count(pid)) continue;
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) left = true;
+      }
+      if (!left) return;
+      QThread::msleep(20);
+    }
+    ADD_FAILURE() << "a started program did not end";
+  }
+
+  void answers(const std::vector<std::string>& lines) {
+    std::ofstream out(scriptPath, std::ios::trunc);
+    for (const std::string& a : lines) out << a << "\n";
+  }
+  std::vector<QJsonObject> logOf(const char* program) {
+    std::vector<QJsonObject> lines;
+    QFile f(QString::fromStdString(logPath));
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& l : f.readAll().split('\n')) {
+      if (l.isEmpty()) continue;
+      QJsonObject o = QJsonDocument::fromJson(l).object();
+      if (o["program"].toString() == QLatin1String(program)) lines.push_back(o);
+    }
+    return lines;
+  }
+  static std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
+
+  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
+  std::string windowNamed(const QString& name) {
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+      id = xdotool({"search", "--onlyvisible", "--name", name});
+      if (id.empty()) QThread::msleep(100);
+    }
+    return id.substr(0, id.find('\n'));
+  }
+
+  // The real setup, from the medium, Return pressed; the remove question is
+  // answered No and the final message OK. setup2 ends before this returns.
+  void runSetup() {
+    answers({"7", "1"});
+    QProcess setup;
+    setup.setProgram(QString::fromStdString(medium + "/setup.exe"));
+    setup.setWorkingDirectory(QString::fromStdString(medium));
+    setup.setProcessEnvironment(env);
+    setup.setProcessChannelMode(QProcess::ForwardedChannels);
+    setup.start();
+    ASSERT_TRUE(setup.waitForStarted(10000));
+    const std::string window = windowNamed("^Pelmora 1.0 setup$");
+    ASSERT_FALSE(window.empty()) << "the setup window shows";
+    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(setup.waitForFinished(kGuardMs));
+    EXPECT_EQ(setup.exitCode(), 0);
+    waitForAdopted();
+  }
+
+  // The entries by Name: file name and keys.
+  std::map<std::string, std::map<std::string, std::string>> entries() {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (const std::string& n : namesIn(applications, ".desktop")) {
+      auto keys = desktopEntry(applications + "/" + n);
+      keys["file"] = n;
+      out[keys["Name"]] = keys;
+    }
+    return out;
+  }
+  // The Names of every entry, sorted, each as often as it is there.
+  std::vector<std::string> entryNames() {
+    std::vector<std::string> out;
+    for (const std::string& n : namesIn(applications, ".desktop")) out.push_back(desktopEntry(applications + "/" + n)["Name"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::map<std::string, std::string> mirrorFiles() {
+    std::map<std::string, std::string> out;
+    for (const std::string& folder : {applications, directories, menus, icons}) {
+      for (const std::string& n : namesIn(folder)) out[folder + "/" + n] = readAll(folder + "/" + n);
+    }
+    return out;
+  }
+
+  // Starts an entry as a desktop does and returns at once: its Exec split,
+  // spawned in its Path, with the test's environment less PELMORA_ROOT.
+  void startEntry(const std::map<std::string, std::string>& entry) {
+    const std::optional<std::vector<std::string>> args = splitExec(entry.at("Exec"));
+    ASSERT_TRUE(args && !args->empty()) << entry.at("Exec");
+    QProcessEnvironment desktop = env;
+    desktop.remove("PELMORA_ROOT");
+    std::vector<std::string> envStrings;
+    for (const QString& s : desktop.toStringList()) envStrings.push_back(s.toStdString());
+    std::vector<char*> argv, envp;
+    for (const std::string& a : *args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, entry.at("Path").c_str());
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0) << "spawn " << entry.at("Exec");
+  }
+
+  pel::test::TempRoot root;
+  pel::test::XServer x;
+  pel::test::PrivateBus bus;
+  std::string medium;
+  std::string startMenu;
+  std::string applications;
+  std::string directories;
+  std::string menus;
+  std::string icons;
+  std::string logPath;
+  std::string scriptPath;
+  QProcessEnvironment env;
+  std::set<pid_t> baseline;
+};
+
+TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirPrograms) {
+  runSetup();
+
+  // --- the entries, the submenu and the icon ---
+  std::vector<std::string> wanted = {"blank page", "open", "save", "store under"};
+  if (fs::exists(medium + "/print.exe")) wanted.push_back("print");
+  std::sort(wanted.begin(), wanted.end());
+  ASSERT_EQ(entryNames(), wanted);
+  auto found = entries();
+  std::string menuText;
+  for (const std::string& n : namesIn(menus, ".menu")) menuText += readAll(menus + "/" + n);
+  for (const std::string& name : wanted) {
+    auto& e = found[name];
+    EXPECT_EQ(e["Type"], "Application") << name;
+    EXPECT_EQ(e["Path"], startMenu) << name;
+    EXPECT_EQ(e["Icon"], "pelmora-window") << name;
+    EXPECT_EQ(splitExec(e["Exec"]),
+              (std::vector<std::string>{"env", "PELMORA_ROOT=" + root.root(), startMenu + "/" + name + ".exe"}))
+        << name;
+    EXPECT_NE(menuText.find("<Filename>" + e["file"] + "</Filename>"), std::string::npos) << name;
+  }
+  EXPECT_NE(menuText.find("<Name>Pelmora</Name>"), std::string::npos) << menuText;
+  const std::vector<std::string> dirs = namesIn(directories, ".directory");
+  std::vector<std::string> submenuNames;
+  for (const std::string& d : dirs) {
+    submenuNames.push_back(desktopEntry(directories + "/" + d)["Name"]);
+    EXPECT_NE(menuText.find("<Directory>" + d + "</Directory>"), std::string::npos) << menuText;
+  }
+  EXPECT_EQ(submenuNames, std::vector<std::string>{"Pelmora"});
+  EXPECT_EQ(readAll(icons + "/pelmora-window.png"), readAll(PEL_SOURCE_DIR "/resources/window.png"));
+
+  // --- store under: pelstore's Save dialog, in the Start-menu folder ---
+  answers({""});
+  startEntry(found["store under"]);
+  waitForAdopted();
+  std::vector<QJsonObject> store = logOf("pelstore");
+  std::vector<std::string> kinds;
+  for (const QJsonObject& o : store) kinds.push_back(str(o["kind"]));
+  ASSERT_EQ(kinds, std::vector<std::string>{"savedialog"}) << "pelstore ran and showed its dialog";
+  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(str(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
+      << str(store[0]["initdir"]) << ": the entry's Path is where the programs began, on this machine's drive C";
+
+  // --- open: pelpick's window ---
+  startEntry(found["open"]);
+  const std::string open = windowNamed("^Open$");
+  ASSERT_FALSE(open.empty()) << "pelpick's window shows";
+  xdotool({"windowfocus", "--sync", QString::fromStdString(open)});
+  xdotool({"key", "Escape"});
+  waitForAdopted();
+
+  // --- save: no editor runs, so it says so ---
+  answers({"1"});
+  startEntry(found["save"]);
+  waitForAdopted();
+  std::vector<std::string> saveBoxes;
+  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(str(o["title"]) + ": " + str(o["text"]));
+  EXPECT_EQ(saveBoxes, std::vector<std::string>{"save: " + SaveWithoutEditor});
+
+  // --- a second install: the same files, each entry once ---
+  const std::map<std::string, std::string> first = mirrorFiles();
+  runSetup();
+  EXPECT_EQ(entryNames(), wanted);
+  EXPECT_EQ(mirrorFiles(), first);
+
+  // --- every entry and directory entry passes the validator ---
+  const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+  if (validator.isEmpty()) {
+    GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils): the files were not validated";
+  }
+  std::vector<std::string> written;
+  for (const std::string& n : namesIn(applications, ".desktop")) written.push_back(applications + "/" + n);
+  for (const std::string& n : dirs) written.push_back(directories + "/" + n);
+  for (const std::string& path : written) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(validator, {QString::fromStdString(path)});
+    ASSERT_TRUE(p.waitForFinished(kGuardMs)) << path;
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const std::string said = p.readAll().toStdString();
+    EXPECT_EQ(code, 0) << path << "\n" << said;
+    EXPECT_EQ(said, "") << path;
+  }
+}
+
+}  // namespace
