@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QSemaphore>
@@ -447,6 +448,9 @@ TEST_F(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
   QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
                            QDBusServiceWatcher::WatchForUnregistration);
   QSignalSpy spy(&gone, &QDBusServiceWatcher::serviceUnregistered);
+  // A round trip on the watcher's connection: the bus has its rule before the
+  // server goes.
+  ASSERT_TRUE(QDBusConnection(connections.back()).interface()->isServiceRegistered("org.pelmora.dde.Pelhost"));
   server->end(ServerThread::End::DropConnection);
   ASSERT_TRUE(!spy.isEmpty() || spy.wait(kGuardMs));
   link.close();
