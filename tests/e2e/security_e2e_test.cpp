@@ -1,0 +1,655 @@
+// Security from end to end, with the real programs as processes:
+// - a caller that runs as another user is refused by the editor, whatever the
+//   bus lets through (run as root only: the test makes a user of its own, a
+//   bus both may use, starts the editor as root and calls it as that user);
+// - no text that comes from a file name, a poke, start.ini or a text box ever
+//   reaches a shell: texts full of `$(...)`, backquotes, `;`, `&`, `|` and
+//   quotes reach the program started as they were, as one argument, and none
+//   of the commands in them runs;
+// - the answer seam does nothing unless its variable is set: with it unset or
+//   empty, and files named like a script at hand, a message box really shows
+//   (under Xvfb) and takes no answer from them.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "dde/client.h"
+#include "private_bus.h"
+#include "programs.h"
+#include "temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous guard against a hung program; no result depends on it.
+constexpr int kGuardMs = 20000;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "security_e2e_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication a(argc, argv);
+  return a;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool found(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+template <typename Done>
+bool waitFor(Done done, int ms = kGuardMs) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    QThread::msleep(20);
+  }
+  return done();
+}
+
+// What a command printed and how it ended.
+struct Outcome {
+  int exitCode = -1;  // -1: it did not end normally
+  std::string out;
+  std::string err;
+};
+
+Outcome runCommand(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                   const std::string& cwd = {}) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  if (!cwd.empty()) p.setWorkingDirectory(QString::fromStdString(cwd));
+  p.start(program, args);
+  p.waitForFinished(kGuardMs);
+  Outcome o;
+  if (p.state() != QProcess::NotRunning) {
+    p.kill();
+    p.waitForFinished(5000);
+  } else if (p.exitStatus() == QProcess::NormalExit) {
+    o.exitCode = p.exitCode();
+  }
+  o.out = p.readAllStandardOutput().toStdString();
+  o.err = p.readAllStandardError().toStdString();
+  return o;
+}
+
+// A process of the test, kept running until it ends or the test ends it.
+struct Proc {
+  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+  void start(const std::string& program, const QStringList& args, const std::string& cwd,
+             const QProcessEnvironment& env) {
+    process->setProgram(QString::fromStdString(program));
+    process->setArguments(args);
+    process->setWorkingDirectory(QString::fromStdString(cwd));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    process->waitForStarted(kGuardMs);
+  }
+  ~Proc() {
+    if (running()) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+  bool running() const { return process->state() != QProcess::NotRunning; }
+  bool ended(int ms = kGuardMs) { return !running() || process->waitForFinished(ms); }
+};
+
+// One client exchange: nudge, command, reply.
+pel::Result<std::string> tryCommand(QDBusConnection& c, const std::string& text) {
+  pel::dde::Client link(c);
+  for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
+    if (!s) return s.error();
+  }
+  link.close();
+  if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
+  pel::Result<QString> r = link.request();
+  if (!r) return r.error();
+  return r->toStdString();
+}
+std::string command(QDBusConnection& c, const std::string& text) {
+  pel::Result<std::string> r = tryCommand(c, text);
+  return r ? *r : "<error " + std::to_string(r.number()) + ">";
+}
+std::string box(QDBusConnection& c, const char* item) {
+  pel::dde::Client link(c);
+  if (pel::Status s = link.open("Pelhost|Form2", item); !s) return "<error " + std::to_string(s.number()) + ">";
+  pel::Result<QString> r = link.request();
+  return r ? r->toStdString() : "<error " + std::to_string(r.number()) + ">";
+}
+// Waits for the link and the splash; the caption of the first window.
+std::string waitForFirstWindow(QDBusConnection& c) {
+  waitFor([&] { return pel::dde::Client(c).open("Pelhost|Form2", "text2").ok(); });
+  QThread::msleep(4300);
+  std::string name;
+  waitFor([&] {
+    pel::Result<std::string> r = tryCommand(c, "?GetFileName");
+    if (r) name = *r;
+    return !name.empty();
+  });
+  return name;
+}
+
+// The DOS path of a host path, through drive Z:.
+std::string dos(std::string hostPath) {
+  for (char& c : hostPath) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + hostPath;
+}
+
+// Every file below a folder whose name begins with "mark": what a command of a
+// test's text would have made, had it run.
+std::vector<std::string> marksBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  QDirIterator it(QString::fromStdString(folder), QDir::Files | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (it.fileName().startsWith("mark")) out.push_back(path.toStdString());
+  }
+  return out;
+}
+
+// A program that writes down its path and arguments, one a line.
+void standIn(const std::string& path, const std::string& record) {
+  fs::create_directories(fs::path(path).parent_path());
+  writeFile(path, "#!/bin/sh\n"
+                  "{\n"
+                  "  printf 'path=%s\\n' \"$0\"\n"
+                  "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                  "} > '" + record + ".new' && mv '" + record + ".new' '" + record + "'\n");
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+struct Record {
+  bool started = false;
+  std::string path;
+  std::vector<std::string> args;
+};
+Record recordOf(const std::string& path, bool wait = true) {
+  if (wait) waitFor([&] { return fs::exists(path); });
+  Record r;
+  std::ifstream in(path);
+  r.started = in.good();
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("path=")) r.path = line.substr(5);
+    if (line.starts_with("arg=")) r.args.push_back(line.substr(4));
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Another user.
+
+// A user of the test's own, removed when the test ends.
+class TestUser {
+ public:
+  TestUser() : m_name("pelmora-test-" + std::to_string(::getpid())) {
+    int code = -1;
+    runCommandQuiet({"useradd", "-M", "-N", "-s", "/usr/sbin/nologin", QString::fromStdString(m_name)}, &code);
+    if (code != 0) return;
+    if (const passwd* pw = ::getpwnam(m_name.c_str())) {
+      m_uid = pw->pw_uid;
+      m_gid = pw->pw_gid;
+      m_made = true;
+    }
+  }
+  ~TestUser() {
+    if (m_made) runCommandQuiet({"userdel", QString::fromStdString(m_name)}, nullptr);
+  }
+  bool ok() const { return m_made; }
+  // The command line that runs `args` as this user, without root's groups.
+  QStringList as(const QStringList& args) const {
+    return QStringList{QString("--reuid=%1").arg(m_uid), QString("--regid=%1").arg(m_gid), "--clear-groups", "--"} +
+           args;
+  }
+
+ private:
+  static void runCommandQuiet(const QStringList& args, int* code) {
+    Outcome o = runCommand(args.first(), args.mid(1), QProcessEnvironment::systemEnvironment());
+    if (code) *code = o.exitCode;
+  }
+  std::string m_name;
+  uid_t m_uid = 0;
+  gid_t m_gid = 0;
+  bool m_made = false;
+};
+
+// A bus daemon that any user may connect to and use: the bus lets every call
+// through, so only the editor's own rule stands between the two users.
+class SharedBus {
+ public:
+  explicit SharedBus(const std::string& folder) {
+    const std::string socket = folder + "/bus";
+    const std::string config = folder + "/bus.conf";
+    writeFile(config,
+              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+              "<busconfig>\n"
+              "  <type>session</type>\n"
+              "  <listen>unix:path=" + socket + "</listen>\n"
+              "  <auth>EXTERNAL</auth>\n"
+              "  <policy context=\"default\">\n"
+              "    <allow user=\"*\"/>\n"
+              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+              "    <allow eavesdrop=\"true\"/>\n"
+              "    <allow own=\"*\"/>\n"
+              "  </policy>\n"
+              "</busconfig>\n");
+    m_daemon.setProgram("dbus-daemon");
+    m_daemon.setArguments({"--config-file=" + QString::fromStdString(config), "--nofork", "--nopidfile",
+                           "--print-address=1"});
+    m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    m_daemon.setStandardErrorFile(QProcess::nullDevice());
+    m_daemon.start();
+    if (!m_daemon.waitForStarted(kGuardMs)) return;
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kGuardMs)) {
+    }
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    // The socket is made with the daemon's umask; the other user must be able
+    // to connect to it.
+    ::chmod(socket.c_str(), 0666);
+  }
+  ~SharedBus() {
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(5000)) m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+  }
+  bool ok() const { return !m_address.isEmpty(); }
+  const QString& address() const { return m_address; }
+
+ private:
+  QProcess m_daemon;
+  QString m_address;
+};
+
+TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
+  app();
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to make a second user and run a client as it";
+  for (const char* tool : {"useradd", "userdel", "setpriv", "gdbus", "busctl"}) {
+    if (!found(tool)) GTEST_SKIP() << "skipped: " << tool << " is not installed";
+  }
+  pel::test::TempRoot root;
+  TestUser user;
+  ASSERT_TRUE(user.ok()) << "useradd made no user";
+  SharedBus bus(root.folder());
+  ASSERT_TRUE(bus.ok()) << "the shared bus did not start";
+
+  const std::string work = root.host("work");
+  const std::string open = root.folder() + "/open";  // what the other user may write: its log and script
+  root.makeFolder(work);
+  root.makeFolder(open);
+  ::chmod(open.c_str(), 0777);
+  const std::string doc = work + "/notes.txt";
+  writeFile(doc, "the document\r\n");
+  const std::string caption = dos(doc);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(open + "/answers"));
+  env.insert("PELMORA_UI_LOG", QString::fromStdString(open + "/ui.log"));
+  env.remove("PELMORA_LINK_TIMEOUT_MS");
+  for (const char* f : {"/answers", "/ui.log", "/answers.lock"}) {
+    writeFile(open + f, "");
+    ::chmod((open + f).c_str(), 0666);
+  }
+  Proc editor;
+  editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(caption)}, work, env);
+  QDBusConnection c = QDBusConnection::connectToBus(bus.address(), "security_root");
+  ASSERT_TRUE(c.isConnected());
+  ASSERT_EQ(waitForFirstWindow(c), caption);
+  ASSERT_EQ(command(c, "?GetFileName"), caption);
+
+  const QString address = "--address=" + bus.address();
+  const QStringList gdbusRequest = {"gdbus", "call", "--address", bus.address(), "--dest", "org.pelmora.dde.Pelhost",
+                                    "--object-path", "/Form2", "--method", "org.pelmora.dde.Topic.Request", "text1"};
+  // The same call as the editor's own user is answered: the refusals below are
+  // about the user, not the call.
+  Outcome own = runCommand(gdbusRequest.first(), gdbusRequest.mid(1), env);
+  EXPECT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_NE(own.out.find("notes.txt"), std::string::npos) << own.out;
+
+  // A path poked into the command box would open a further window.
+  const std::string other = dos(work + "/other.txt");
+  writeFile(work + "/other.txt", "another document");
+  struct Refused {
+    const char* name;
+    QStringList command;
+    std::string says;  // in what the tool prints: gdbus the error and the editor's text, busctl its errno's text
+  };
+  const std::string denied = "org.freedesktop.DBus.Error.AccessDenied: this topic answers only its own user";
+  const std::vector<Refused> calls = {
+      {"gdbus Poke",
+       {"gdbus", "call", "--address", bus.address(), "--dest", "org.pelmora.dde.Pelhost", "--object-path", "/Form2",
+        "--method", "org.pelmora.dde.Topic.Poke", "text2", QString::fromStdString("'" + other + "'")},
+       denied},
+      {"gdbus Request", gdbusRequest, denied},
+      {"busctl Poke",
+       {"busctl", address, "call", "org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Poke", "ss", "text2",
+        QString::fromStdString(other)},
+       "Access denied"},
+      {"busctl Request",
+       {"busctl", address, "call", "org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Request", "s",
+        "text1"},
+       "Access denied"},
+  };
+  QProcessEnvironment asOther = env;
+  asOther.insert("HOME", "/");
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  // The bus itself serves the other user: it may call the bus's own methods.
+  Outcome reach = runCommand(setpriv,
+                            user.as({"gdbus", "call", "--address", bus.address(), "--dest", "org.freedesktop.DBus",
+                                     "--object-path", "/org/freedesktop/DBus", "--method",
+                                     "org.freedesktop.DBus.GetId"}),
+                            asOther);
+  EXPECT_EQ(reach.exitCode, 0) << "the bus lets the other user in: " << reach.err;
+  for (const Refused& r : calls) {
+    SCOPED_TRACE(r.name);
+    Outcome o = runCommand(setpriv, user.as(r.command), asOther);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_EQ(o.out.find("notes.txt"), std::string::npos) << "no reply: " << o.out;
+    EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+  }
+
+  // The real save as the other user: refused at its first poke (285).
+  Outcome save = runCommand(setpriv, user.as({QString::fromStdString(pel::test::medium("save.exe"))}), asOther, open);
+  EXPECT_EQ(save.exitCode, 0);
+  QFile log(QString::fromStdString(open + "/ui.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QJsonObject line = QJsonDocument::fromJson(log.readAll().trimmed()).object();
+  EXPECT_EQ(line["program"].toString().toStdString(), "save");
+  EXPECT_EQ(line["text"].toString().toStdString(), "Unknown Error #285. Please report this in the bug report. Quitting.");
+
+  // Nothing the other user sent reached the editor.
+  EXPECT_EQ(box(c, "text2"), "?GetFileName") << "the command box holds the editor's own user's last command";
+  EXPECT_EQ(box(c, "text1"), caption);
+  EXPECT_EQ(command(c, "?GetFileName"), caption) << "no window opened for the poked path";
+  EXPECT_EQ(command(c, "?GetActiveFormContents"), "the document\r\n");
+  EXPECT_EQ(readFile(doc), "the document\r\n");
+  EXPECT_TRUE(editor.running());
+  QDBusConnection::disconnectFromBus("security_root");
+}
+
+// ---------------------------------------------------------------------------
+// No shell.
+
+// Commands a shell would run; the marks they would leave are looked for below
+// the test's folder. Each row's texts use marks of their own.
+std::string shellTrap(int first) {
+  const std::string a = "mark" + std::to_string(first);
+  const std::string b = "mark" + std::to_string(first + 1);
+  const std::string c = "mark" + std::to_string(first + 2);
+  return "$(touch " + a + "); touch " + b + " `touch " + c + "` 'q' & x";
+}
+
+class NoShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    records = root.folder() + "/records";
+    root.makeFolder(records);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PELMORA_UI_LOG", QString::fromStdString(root.folder() + "/ui.log"));
+    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
+    for (const char* name : {"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"}) {
+      env.remove(name);
+    }
+    writeFile(root.folder() + "/answers", "");
+  }
+
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  std::string records;
+  QProcessEnvironment env;
+};
+
+TEST_F(NoShell, StartIniReachesTheProgramStartedAsOneArgumentAndRunsNothing) {
+  const std::string startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
+  root.makeFolder(startMenu);
+  ASSERT_TRUE(fs::copy_file(pel::test::medium("store under.exe"), startMenu + "/store under.exe"));
+  const std::string oddFolder = "odd " + shellTrap(4);  // no '"' or '|': a folder name may not hold them
+  struct Row {
+    const char* name;
+    std::string startIni;
+    std::string program;  // the stand-in that is to start (host path)
+    std::vector<std::string> args;
+  };
+  const std::vector<Row> rows = {
+      {"a program found at the first blank takes the rest as its one argument",
+       "C:\\tools\\probe " + shellTrap(1) + " \"d\" | touch mark9",
+       root.host("drive_c/tools/probe.exe"),
+       {shellTrap(1) + " \"d\" | touch mark9\\pelstore.exe"}},
+      {"an install folder named with shell syntax is a folder like any other",
+       "C:\\" + oddFolder,
+       root.host("drive_c/" + oddFolder + "/pelstore.exe"),
+       {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(records + "/started");
+    standIn(r.program, records + "/started");
+    writeFile(startMenu + "/start.ini", r.startIni);
+    Outcome o = runCommand(QString::fromStdString(startMenu + "/store under.exe"), {}, env, startMenu);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const Record started = recordOf(records + "/started");
+    ASSERT_TRUE(started.started) << "the program was started";
+    EXPECT_EQ(started.path, r.program);
+    EXPECT_EQ(started.args, r.args);
+    fs::remove(r.program);
+  }
+  EXPECT_EQ(marksBelow(root.folder()), std::vector<std::string>{});
+}
+
+TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
+  const std::string work = root.host("work");
+  root.makeFolder(work);
+  const std::string file = work + "/a " + shellTrap(1) + ".txt";
+  writeFile(file, "text of the odd file");
+  // As pelpick starts the editor when none runs: the path, unquoted, is its
+  // whole command line.
+  Proc editor;
+  editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(file))}, work, env);
+  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "noshell_editor");
+  ASSERT_EQ(waitForFirstWindow(c), dos(file));
+  EXPECT_EQ(command(c, "?GetActiveFormContents"), "text of the odd file");
+
+  // A further window by a poke of the same kind of name.
+  const std::string poked = work + "/b " + shellTrap(4) + ".txt";
+  writeFile(poked, "text of the poked file");
+  QThread::msleep(1100);
+  {
+    pel::dde::Client link(c);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    ASSERT_TRUE(link.poke(QString::fromStdString(dos(poked))).ok());
+  }
+  EXPECT_EQ(command(c, "?GetFileName"), dos(poked));
+  EXPECT_EQ(command(c, "?GetActiveFormContents"), "text of the poked file");
+
+  // save writes the window back to the file its caption names.
+  Proc save;
+  save.start(pel::test::medium("save.exe"), {}, work, env);
+  ASSERT_TRUE(save.ended());
+  EXPECT_EQ(readFile(poked), "text of the poked file\r\n");
+  EXPECT_EQ(readFile(file), "text of the odd file");
+  EXPECT_EQ(marksBelow(root.folder()), std::vector<std::string>{});
+  EXPECT_TRUE(editor.running());
+  QDBusConnection::disconnectFromBus("noshell_editor");
+}
+
+TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
+  pel::test::XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's text box cannot be typed into";
+  if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  env.insert("DISPLAY", x.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  const std::string medium = root.host("medium");
+  root.makeFolder(medium);
+  ASSERT_TRUE(fs::copy_file(pel::test::medium("setup.exe"), medium + "/setup.exe"));
+  // The uninstaller's command line is Text1 + "\ST4UNST.EXE -n ..."; its first
+  // word names C:\win.exe.
+  standIn(root.host("drive_c/win.exe"), records + "/started");
+  writeFile(root.folder() + "/answers", "1\n");  // OK to the uninstall message
+  Proc setup;
+  setup.start(medium + "/setup.exe", {}, medium, env);
+  std::string window;
+  waitFor([&] {
+    window = pel::test::run("xdotool", {"search", "--onlyvisible", "--name", "^Pelmora 1.0 setup$"}, env);
+    return !window.empty();
+  });
+  ASSERT_FALSE(window.empty()) << "the setup window shows";
+  window = window.substr(0, window.find('\n'));
+  const std::string typed = "C:\\win " + shellTrap(1) + " \"d\" | touch mark9";
+  pel::test::run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)}, env);
+  pel::test::run("xdotool", {"key", "ctrl+a"}, env);  // Text1 has the focus
+  pel::test::run("xdotool", {"type", "--delay", "15", QString::fromStdString(typed)}, env);
+  pel::test::run("xdotool", {"key", "alt+u"}, env);
+
+  const Record started = recordOf(records + "/started");
+  ASSERT_TRUE(started.started) << "the uninstaller's first word was found";
+  EXPECT_EQ(started.path, root.host("drive_c/win.exe"));
+  EXPECT_EQ(started.args, std::vector<std::string>{shellTrap(1) + " \"d\" | touch mark9\\ST4UNST.EXE -n "
+                                                   "\"c:\\Program Files\\Pelmora\\ST4UNST.LOG\""});
+  QThread::msleep(300);
+  EXPECT_EQ(marksBelow(root.folder()), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// The answer seam.
+
+class SeamUnset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: no box can be seen";
+    if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    work = root.host("work");
+    root.makeFolder(work);
+    // Files named like the seam's, where a test would put them, full of answers.
+    for (const char* name : {"answers", "PELMORA_UI_SCRIPT", "ui.script"}) writeFile(work + "/" + name, "6\n1\n2\n");
+    // As the editor leaves it: save's timer, ticking while its box is up, finds
+    // nothing to do.
+    writeFile(work + "/file2.tmp", "\r\n");
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    for (const char* name : {"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"}) {
+      env.remove(name);
+    }
+  }
+  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
+  std::string visible(const QString& name) {
+    std::string id = xdotool({"search", "--onlyvisible", "--name", name});
+    return id.substr(0, id.find('\n'));
+  }
+  // The box shows, stays until a key answers it, and took nothing from the
+  // files; then it is answered with Return.
+  void expectShownUntilAnswered(const QString& title) {
+    std::string id;
+    ASSERT_TRUE(waitFor([&] { return !(id = visible(title)).empty(); })) << "the box is shown";
+    QThread::msleep(1500);
+    EXPECT_FALSE(visible(title).empty()) << "nobody answered it";
+    for (const char* name : {"answers", "PELMORA_UI_SCRIPT", "ui.script"}) {
+      EXPECT_EQ(readFile(work + "/" + name), "6\n1\n2\n") << name << " is untouched";
+    }
+    xdotool({"windowfocus", "--sync", QString::fromStdString(id)});
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return visible(title).empty(); })) << "Return answers it";
+  }
+  std::vector<std::string> filesOfWork() {
+    std::vector<std::string> out;
+    for (const QString& n : QDir(QString::fromStdString(work)).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      out.push_back(n.toStdString());
+    }
+    return out;
+  }
+
+  pel::test::XServer x;
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  std::string work;
+  QProcessEnvironment env;
+};
+
+TEST_F(SeamUnset, WithoutTheVariableTheEditorsBoxReallyShows) {
+  Proc editor;
+  editor.start(pel::test::medium("pelhost.exe"), {}, work, env);
+  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "seam_editor");
+  ASSERT_EQ(waitForFirstWindow(c), "--UNTITLED--");
+  const std::vector<std::string> before = filesOfWork();
+  {
+    // A path that does not exist, after the first window: "file not found".
+    pel::dde::Client link(c);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    link.setTimeoutMs(60000);  // the poke is answered once the box is
+    QThread* answerer = QThread::create([&] { expectShownUntilAnswered("^Error$"); });
+    answerer->start();
+    EXPECT_TRUE(link.poke(QString::fromStdString(dos(work + "/missing.txt"))).ok());
+    answerer->wait();
+    delete answerer;
+  }
+  EXPECT_EQ(filesOfWork(), before) << "no log, no lock file";
+  EXPECT_TRUE(editor.running());
+  QDBusConnection::disconnectFromBus("seam_editor");
+}
+
+TEST_F(SeamUnset, UnsetOrEmptyTheHelpersBoxReallyShows) {
+  struct Row {
+    const char* name;
+    bool empty;  // set to "" rather than unset
+  };
+  for (const Row& r : {Row{"unset", false}, Row{"set but empty", true}}) {
+    SCOPED_TRACE(r.name);
+    QProcessEnvironment e = env;
+    if (r.empty) {
+      e.insert("PELMORA_UI_SCRIPT", "");
+      e.insert("PELMORA_UI_LOG", "");
+    }
+    const std::vector<std::string> before = filesOfWork();
+    // No editor runs: save says so in a box of its helper, titled "save".
+    Proc save;
+    save.start(pel::test::medium("save.exe"), {}, work, e);
+    expectShownUntilAnswered("^save$");
+    EXPECT_TRUE(save.ended()) << "answered, save ends";
+    EXPECT_EQ(filesOfWork(), before) << "no log, no lock file";
+  }
+}
+
+}  // namespace
