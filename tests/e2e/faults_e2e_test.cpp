@@ -877,10 +877,13 @@ TEST_F(SetupReadOnly, SetupEndsWithItsFinalMessageAndWritesNothingHalf) {
     const char* name;
     bool entriesFolder;    // Start Menu\Pelmora exists, with an older install's entries
     std::string setup2;    // how setup2's message begins
+    std::string ending;    // and how it ends
   };
   const std::vector<Row> rows = {
-      {"a read-only Start Menu", false, "Setup could not find the Start-menu folder "},
-      {"a read-only Pelmora folder with older entries", true, "Setup could not write the install directory "},
+      {"a read-only Start Menu", false, "Setup could not find the Start-menu folder ",
+       "Run setup.exe from the install medium first: it makes the folder."},
+      {"a read-only Pelmora folder with older entries", true, "Setup could not write the install directory ",
+       ": Permission denied (error 70)."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -925,7 +928,7 @@ TEST_F(SetupReadOnly, SetupEndsWithItsFinalMessageAndWritesNothingHalf) {
     EXPECT_EQ(boxes[0].title, "Warning");
     EXPECT_EQ(boxes[1], (LogBox{"setup", "Setup", kFinalMessage})) << "the final message";
     EXPECT_EQ(boxes[2].program, "setup2");
-    EXPECT_TRUE(boxes[2].text.starts_with(r.setup2)) << boxes[2];
+    EXPECT_TRUE(boxes[2].text.starts_with(r.setup2) && boxes[2].text.ends_with(r.ending)) << boxes[2];
     EXPECT_EQ(tree(startMenu), before) << "nothing is written, nothing half";
   }
 }

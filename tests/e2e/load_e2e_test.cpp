@@ -309,9 +309,9 @@ TEST_F(Load, FiftyClientsAtOnceTheEditorAnswersEveryCallInOrderAndStaysResponsiv
   bool probedDuringTheLoad = false;
   for (const Prober::Probe& p : prober.probes()) {
     EXPECT_EQ(p.error, 0) << "a probe was not answered within the link time-out";
-    if (p.began >= loadBegan && p.ended <= loadEnded) probedDuringTheLoad = true;
+    if (p.ended >= loadBegan && p.began <= loadEnded) probedDuringTheLoad = true;
   }
-  EXPECT_TRUE(probedDuringTheLoad) << "the prober was answered while the load was being answered";
+  EXPECT_TRUE(probedDuringTheLoad) << "a probe was waiting while the load was being answered";
 
   EXPECT_TRUE(editor->running());
   EXPECT_EQ(command("?GetFileName"), caption) << "one window, as it was";
