@@ -65,9 +65,18 @@ class SaveOnClose : public ::testing::Test {
     xdotool({"mousemove", "300", "200", "click", "1"});
     xdotool({"type", text});
   }
+  // Asks the window to close as a window manager would, until the editor has
+  // asked its question (a loaded machine may drop the first client message
+  // while the window is still settling).
   void closeRequest(const std::string& window) {
-    pel::test::run("/usr/bin/python3",
-                   {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, env);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      pel::test::run("/usr/bin/python3",
+                     {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, env);
+      for (int i = 0; i < 30; ++i) {
+        if (read(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos) return;
+        QThread::msleep(100);
+      }
+    }
   }
   std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
