@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, run and test Pelmora.
+# scripts/deps.sh --fuzz adds what scripts/fuzz.sh needs (clang's libFuzzer).
 # As root it installs with apt-get; otherwise it prints the one line to run and
 # fails, so that nothing half-works.
 set -euo pipefail
@@ -9,10 +10,15 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-daemon dbus-bin
-  xvfb xdotool x11-utils imagemagick python3 python3-xlib
+  xvfb xdotool x11-utils imagemagick python3 python3-xlib desktop-file-utils
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
 )
+# scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
+# llvm-symbolizer for readable stacks.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
