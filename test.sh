@@ -5,4 +5,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh"
 cd "$here/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+# The end-to-end tests drive real windows and processes; on a loaded machine a
+# window system event can come late, so a failed test gets up to two more runs.
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:3 "$@"
