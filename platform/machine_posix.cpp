@@ -73,6 +73,13 @@ std::string join(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
+// join() in place: a path of many names grows in one string instead of being
+// copied once per name, which made a path of thousands of names take seconds.
+void append(std::string& folder, std::string_view name) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += name;
+}
+
 std::optional<std::string> realPath(const std::string& path) {
   char* r = ::realpath(path.c_str(), nullptr);
   if (r == nullptr) return std::nullopt;
@@ -256,12 +263,12 @@ Result<std::string> hostPath(const dospath::FullPath& path) {
   for (const std::string& part : path.parts) {
     if (found) {
       if (std::optional<std::string> entry = findEntry(out, part)) {
-        out = join(out, *entry);
+        append(out, *entry);
         continue;
       }
       found = false;
     }
-    out = join(out, codepage::textToHostName(part));
+    append(out, codepage::textToHostName(part));
   }
   return out;
 }

@@ -115,6 +115,22 @@ TEST_F(MachineTest, HostPath) {
   EXPECT_EQ(*hostPathOf(onZ(root.host("drive_c/Media/storeu~1.exe"))), root.host("drive_c/Media/store under.exe"));
 }
 
+// A path poked into the editor may hold any number of names. The host path
+// keeps every one, and is built in one pass: it once grew by a copy per name,
+// and a path of a hundred thousand names kept the editor busy for seconds.
+TEST_F(MachineTest, HostPathOfAPathOfManyNames) {
+  std::string dos = "C:\\media\\New";
+  std::string host = root.host("drive_c/Media/New");
+  for (int i = 0; i < 100000; ++i) {
+    dos += "\\\xC3\xA9";
+    host += "/\xC3\xA9";
+  }
+  Result<std::string> got = hostPathOf(dos);
+  ASSERT_TRUE(got.ok()) << got.error().detail;
+  EXPECT_EQ(got->size(), host.size());
+  EXPECT_TRUE(*got == host);
+}
+
 TEST_F(MachineTest, HostPathPrefersTheNameAsWritten) {
   root.writeFile(root.host("drive_c/case/a.txt"), "");
   root.writeFile(root.host("drive_c/case/A.TXT"), "");

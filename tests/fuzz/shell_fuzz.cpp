@@ -1,0 +1,84 @@
+// The Windows command-line parsing of the shell part: pel::shell::find on
+// arbitrary command lines, against a root of the fuzzer's own with stand-in
+// programs (empty files with execute permission) in the places the search
+// looks: the current directory, C:\WINDOWS\SYSTEM, C:\WINDOWS, a PATH folder,
+// and folders whose names hold blanks. Nothing is ever started: find() only
+// looks.
+//
+// What find() answers must be one of: 53 (no program), 70 (a file that cannot
+// be run), or a regular executable file inside the root with the rest of the
+// command line, blanks at its start dropped, as the argument.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "sandbox.h"
+#include "shell.h"
+
+namespace {
+
+pel::fuzz::Sandbox& sandbox() {
+  static pel::fuzz::Sandbox* s = [] {
+    auto* box = new pel::fuzz::Sandbox;
+    for (const char* folder : {"drive_c/Program Files/Sub Dir", "drive_c/windows/system", "drive_c/bin",
+                               "drive_c/work/folder.exe", "drive_c/work/sub"}) {
+      box->makeFolder(box->host(folder));
+    }
+    for (const char* program :
+         {"drive_c/Program Files/Sub Dir/app name.exe", "drive_c/Program Files/Sub.exe", "drive_c/Program.exe",
+          "drive_c/windows/system/sys.exe", "drive_c/windows/win.exe", "drive_c/windows/save.exe",
+          "drive_c/bin/onpath.exe", "drive_c/bin/noext", "drive_c/work/here.exe", "drive_c/work/sub/deep.exe",
+          "drive_c/work/store under.exe", "drive_c/work/a.b.exe"}) {
+      box->writeFile(box->host(program), "", 0755);
+    }
+    box->writeFile(box->host("drive_c/work/data.exe"), "", 0644);
+    box->writeFile(box->host("drive_c/bin/data.txt"), "", 0644);
+    // Only C: is a drive, so a PATH folder outside it could not be reached
+    // anyway; the empty entry is passed over.
+    const std::string path = box->host("drive_c/bin") + "::" + box->host("drive_c/missing");
+    ::setenv("PATH", path.c_str(), 1);
+    box->keepAsBaseline();
+    return box;
+  }();
+  return *s;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sandbox();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A command line is text: it ends at its NUL, as it does on the link.
+  std::string_view line(reinterpret_cast<const char*>(data), size);
+  line = line.substr(0, line.find('\0'));
+  sandbox().reset();
+
+  const std::string where = "command line \"" + std::string(line) + "\"";
+  pel::Result<pel::shell::Found> found = pel::shell::find(line);
+  if (!found) {
+    PEL_FUZZ_CHECK(found.number() == 53 || found.number() == 70, where);
+    return 0;
+  }
+  const std::string& program = found->program;
+  const std::string& arguments = found->arguments;
+  struct stat st {};
+  PEL_FUZZ_CHECK(::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode), where + " -> " + program);
+  PEL_FUZZ_CHECK(::access(program.c_str(), X_OK) == 0, where + " -> " + program);
+  PEL_FUZZ_CHECK(program.rfind(sandbox().root() + "/drive_c/", 0) == 0, where + " -> " + program);
+  // The argument is what follows the program's name: a tail of the line,
+  // without blanks at its start.
+  PEL_FUZZ_CHECK(arguments.empty() || !isBlank(arguments.front()), where + " -> [" + arguments + "]");
+  PEL_FUZZ_CHECK(arguments.size() < line.size() && line.ends_with(arguments), where + " -> [" + arguments + "]");
+  return 0;
+}
