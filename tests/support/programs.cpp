@@ -48,8 +48,11 @@ XServer::XServer() {
   if (pipe(fds) != 0) return;
   m_process = std::make_unique<QProcess>();
   m_process->setProgram("Xvfb");
-  m_process->setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-dpi", "96",
-                           "-nolisten", "tcp"});
+  // -noreset: by default the server resets when its last client goes, and a
+  // program connecting in that moment is refused ("could not connect to
+  // display"); between two xdotool calls of a test that moment comes often.
+  m_process->setArguments({"-displayfd", QString::number(fds[1]), "-noreset", "-screen", "0", "1280x1024x24", "-dpi",
+                           "96", "-nolisten", "tcp"});
   m_process->setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
   m_process->start();
   close(fds[1]);
