@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   dbus dbus-daemon dbus-bin
   xvfb xdotool x11-utils imagemagick python3 python3-xlib desktop-file-utils
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0

@@ -1,9 +1,9 @@
 #include "application.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
+#include "event_loop.h"
 #include "helper.h"
 
 namespace pel::app {
@@ -21,27 +21,15 @@ int styleFromEnvironment() {
   return static_cast<int>(v);
 }
 
-std::unique_ptr<QCoreApplication> makeCore(int& argc, char** argv) {
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
-
 }  // namespace
 
 Application::Application(int& argc, char** argv, std::string program, std::string title)
-    : Application(argc, argv, std::move(program), std::move(title), &makeCore) {}
-
-Application::Application(int& argc, char** argv, std::string program, std::string title, MakeCore make)
     : m_program(std::move(program)), m_title(std::move(title)) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) m_commandLine += ' ';
     m_commandLine += argv[i];
   }
   m_startStyle = styleFromEnvironment();
-  // Qt must not take our arguments as its own (-style, -platform ...): the
-  // whole command line belongs to the program.
-  static int qtArgc = 1;
-  static char* qtArgv[] = {argv[0], nullptr};
-  m_core = (make ? make : &makeCore)(qtArgc, qtArgv);
   g_instance = this;
 }
 
@@ -58,7 +46,7 @@ int Application::takeStartStyle() {
   return m_startStyle;
 }
 
-int Application::run() { return QCoreApplication::exec(); }
+int Application::run() { return EventLoop::current().run(); }
 
 void Application::setEndHandlerForTesting(void (*handler)(int)) { g_endHandler = handler; }
 

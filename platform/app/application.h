@@ -4,10 +4,7 @@
 // display (Qt Core only); ui/application.h adds them for programs that show
 // forms.
 
-#include <memory>
 #include <string>
-
-class QCoreApplication;
 
 namespace pel::app {
 
@@ -45,13 +42,7 @@ class Application {
   static void end(int code = 0);
   static void setEndHandlerForTesting(void (*handler)(int code));
 
- protected:
-  // Makes the Qt application object (a QApplication for programs with forms).
-  using MakeCore = std::unique_ptr<QCoreApplication> (*)(int& argc, char** argv);
-  Application(int& argc, char** argv, std::string program, std::string title, MakeCore make);
-
  private:
-  std::unique_ptr<QCoreApplication> m_core;
   std::string m_program;
   std::string m_title;
   std::string m_commandLine;

@@ -1,6 +1,6 @@
 #pragma once
 // The helper program "pelmodal": what a program without a display connection
-// (a QCoreApplication only) asks of the desktop, a message box or the
+// (one that shows nothing) asks of the desktop, a message box or the
 // clipboard, done by a short-lived process that has one.
 //
 //   pelmodal [--parent=PID] msgbox BUTTONS TITLE TEXT   shows the box, prints the answer number
@@ -27,9 +27,9 @@ namespace pel::app::helper {
 std::string program();
 
 // Runs the helper with these arguments (after --parent=<this process>) and
-// returns what it printed. While it runs, this thread's events are handled in
-// a local event loop (timers tick, link calls are answered); without a
-// QCoreApplication it simply waits. Errors: the helper could not be started
+// returns what it printed. While it runs, this thread's events are handled
+// (event_loop.h: timers tick; with forms, windows are painted and link calls
+// answered). Errors: the helper could not be started
 // (its errno's number, 53 when it is missing), or it did not end with status 0
 // (68, the display is unavailable, with its status in the detail).
 Result<std::string> run(const std::vector<std::string>& args);

@@ -1,8 +1,5 @@
 #include "helper.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "event_loop.h"
 #include "files.h"
 #include "shell.h"
 
@@ -49,25 +47,10 @@ bool readAvailable(int fd, std::string& out) {
 // Waits for the end of the output, handling this thread's events meanwhile.
 // False when the wait was ended from outside (the application is quitting).
 bool collect(int fd, std::string& out) {
-  if (!QCoreApplication::instance()) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    while (readAvailable(fd, out)) {
-    }
-    return true;
+  while (readAvailable(fd, out)) {
+    if (!EventLoop::current().waitFor(fd, EventLoop::Readable, -1)) return false;
   }
-  bool ended = false;
-  QEventLoop loop;
-  QSocketNotifier notifier(fd, QSocketNotifier::Read);
-  QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-    if (ended || readAvailable(fd, out)) return;
-    ended = true;
-    notifier.setEnabled(false);
-    loop.quit();
-  });
-  // What came before the notifier was made.
-  if (!readAvailable(fd, out)) return true;
-  loop.exec();
-  return ended;
+  return true;
 }
 
 }  // namespace

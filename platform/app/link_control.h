@@ -2,15 +2,16 @@
 // The link control of a program whose form is never shown: a text with the
 // client-side link settings and actions, and no widget. It carries the command
 // link as a shown text box does (link_carrier.h), on the session bus unless
-// given a connection.
+// given a bus address, with the link's client that needs no Qt
+// (dde/plain_client.h).
 //
 //   LinkControl text1;
 //   pel::link::fetchText(text1);      // text1.text() is the reply
 //
 // Link mode 2 opens the conversation (282 when no application answers), 0
 // closes it; a poke or a request with the link closed is 293. A request
-// replaces the text with the item's. Calls wait as dde::Client does: this
-// thread's timers tick meanwhile.
+// replaces the text with the item's. While a call waits, this thread's timers
+// tick.
 
 #include <memory>
 #include <string>
@@ -19,10 +20,8 @@
 #include "link_carrier.h"
 #include "result.h"
 
-class QDBusConnection;
-
 namespace pel::dde {
-class Client;
+class PlainClient;
 }
 
 namespace pel::app {
@@ -30,8 +29,8 @@ namespace pel::app {
 class LinkControl : public LinkCarrier {
  public:
   LinkControl();
-  // On the given connection (tests use a named connection to a private bus).
-  explicit LinkControl(const QDBusConnection& connection);
+  // On the bus at this address (tests use a private bus).
+  explicit LinkControl(std::string busAddress);
   ~LinkControl() override;
   LinkControl(const LinkControl&) = delete;
   LinkControl& operator=(const LinkControl&) = delete;
@@ -52,8 +51,8 @@ class LinkControl : public LinkCarrier {
   Status linkRequest() override;
 
  private:
-  std::unique_ptr<QDBusConnection> m_connection;
-  std::unique_ptr<dde::Client> m_link;
+  std::string m_busAddress;
+  std::unique_ptr<dde::PlainClient> m_link;
   std::string m_text;
   std::string m_linkTopic;
   std::string m_linkItem;

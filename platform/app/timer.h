@@ -1,6 +1,7 @@
 #pragma once
 // A timer: ticks every interval while enabled, also while a link wait, a
-// message box or any other local event loop runs.
+// message box or any other wait of the thread's event loop (event_loop.h)
+// runs.
 //
 // A tick whose handler is still running is not delivered again inside it (a
 // handler that waits does not tick into itself); other timers go on ticking.
@@ -27,6 +28,9 @@ class Timer {
   std::function<void()> onTick;
 
  private:
+  void start();
+  void stop();
+
   struct Impl;
   std::unique_ptr<Impl> m;
   int m_interval;

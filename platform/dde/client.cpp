@@ -5,7 +5,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
-#include <cstdlib>
 
 #include "names.h"
 
@@ -17,33 +16,13 @@ Error fail(int number, const QString& detail) { return Error{number, detail.toSt
 
 // An error answer: "the server said no" is 285, "no answer came" is 286.
 Error fromErrorReply(const QDBusMessage& reply) {
-  static const QLatin1String noAnswer[] = {
-      QLatin1String("org.freedesktop.DBus.Error.NoReply"),         // time-out, or the server left
-      QLatin1String("org.freedesktop.DBus.Error.Timeout"),
-      QLatin1String("org.freedesktop.DBus.Error.TimedOut"),
-      QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"),  // the server had left
-      QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"),
-      QLatin1String("org.freedesktop.DBus.Error.Disconnected"),    // our own bus went away
-      QLatin1String("org.freedesktop.DBus.Error.NoServer"),
-  };
-  QString name = reply.errorName();
-  QString detail = name + QStringLiteral(": ") + reply.errorMessage();
-  for (QLatin1String n : noAnswer) {
-    if (name == n) return fail(err::LinkTimeout, detail);
-  }
-  return fail(err::ForeignApplicationRefused, detail);
+  const QString detail = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+  return fail(numberOfErrorAnswer(reply.errorName().toStdString()), detail);
 }
 
 }  // namespace
 
-int Client::defaultTimeoutMs() {
-  if (const char* v = std::getenv("PELMORA_LINK_TIMEOUT_MS")) {
-    char* end = nullptr;
-    long ms = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && ms > 0 && ms <= 0x7fffffff) return int(ms);
-  }
-  return kDefaultTimeoutMs;
-}
+int Client::defaultTimeoutMs() { return defaultLinkTimeoutMs(); }
 
 Client::Client() : m_timeoutMs(defaultTimeoutMs()) {}
 
@@ -118,7 +97,7 @@ void Client::close() { m_open = false; }
 Error Client::failedCall(const QDBusMessage& answer) {
   bool unchecked = m_answered == m_service;
   m_answered.clear();
-  if (unchecked && answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+  if (unchecked && answer.errorName() == QLatin1String(kServiceUnknownError)) {
     return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running any more").arg(m_service));
   }
   return fromErrorReply(answer);

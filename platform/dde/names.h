@@ -1,49 +1,18 @@
 #pragma once
-// How the names of the command link map to the session bus:
-//
-//   application A   ->  well-known bus name  org.pelmora.dde.A   (Pelhost)
-//   topic T         ->  object path          /T                  (/Form2)
-//   the operations  ->  interface            org.pelmora.dde.Topic
-//   a client's link topic string is "A|T"    ("Pelhost|Form2")
-//
-// Application and topic are taken as they are written (the bus tells letter
-// case apart); items are matched without regard to case by the item source.
-// An application name is one element of a bus name (letters, digits, "_" and
-// "-", not starting with a digit), a topic one element of an object path
-// (letters, digits and "_").
+// The link's names (link_names.h) for the Qt side of the link: the server and
+// the Qt client take them as QString.
 
 #include <QString>
 #include <optional>
 
+#include "link_names.h"
+
 namespace pel::dde {
 
-inline constexpr char kServicePrefix[] = "org.pelmora.dde.";
-inline constexpr char kInterface[] = "org.pelmora.dde.Topic";
-// The error a topic answers for an item it does not have.
-inline constexpr char kUnknownItemError[] = "org.pelmora.dde.Error.UnknownItem";
-// The default link time-out, the classic 50 tenths of a second.
-inline constexpr int kDefaultTimeoutMs = 5000;
-
 inline bool isValidApplication(const QString& application) {
-  if (application.isEmpty() || application.front().isDigit()) return false;
-  for (QChar c : application) {
-    bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-              c == u'_' || c == u'-';
-    if (!ok) return false;
-  }
-  // A bus name is at most 255 characters, the prefix included.
-  return application.size() + int(sizeof(kServicePrefix)) - 1 <= 255;
+  return isValidApplicationName(application.toStdString());
 }
-
-inline bool isValidTopic(const QString& topic) {
-  if (topic.isEmpty()) return false;
-  for (QChar c : topic) {
-    bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-              c == u'_';
-    if (!ok) return false;
-  }
-  return true;
-}
+inline bool isValidTopic(const QString& topic) { return isValidTopicName(topic.toStdString()); }
 
 inline QString serviceName(const QString& application) {
   return QLatin1String(kServicePrefix) + application;

@@ -5,6 +5,7 @@
 
 #include "clipboard.h"
 #include "msgbox.h"
+#include "qt_event_loop.h"
 
 namespace pel::ui {
 namespace {
@@ -19,17 +20,18 @@ void substituteFonts() {
   QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo", "DejaVu Sans"});
 }
 
-std::unique_ptr<QCoreApplication> makeWidgets(int& argc, char** argv) {
-  return std::make_unique<QApplication>(argc, argv);
-}
-
 }  // namespace
 
-Application::Application(int& argc, char** argv, std::string program, std::string title, Display display)
-    : pel::app::Application(argc, argv, std::move(program), std::move(title),
-                            display == Display::Needed ? &makeWidgets : nullptr),
-      m_display(display) {
-  if (display == Display::Needed) substituteFonts();
+Application::Application(int& argc, char** argv, std::string program, std::string title)
+    : pel::app::Application(argc, argv, std::move(program), std::move(title)) {
+  // Qt must not take our arguments as its own (-style, -platform ...): the
+  // whole command line belongs to the program.
+  static int qtArgc = 1;
+  static char* qtArgv[] = {argv[0], nullptr};
+  m_widgets = std::make_unique<QApplication>(qtArgc, qtArgv);
+  m_loop = std::make_unique<QtEventLoop>();
+  pel::EventLoop::install(m_loop.get());
+  substituteFonts();
   // Boxes and the clipboard in this process whenever it has widgets.
   pel::app::setInProcessBox(&showBoxInProcess);
   pel::app::setInProcessClipboard({&clipboardTextInProcess, &clearClipboardInProcess});
@@ -38,6 +40,7 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
 
 Application::~Application() {
   if (g_instance == this) g_instance = nullptr;
+  pel::EventLoop::install(nullptr);
 }
 
 Application& Application::instance() { return *g_instance; }

@@ -1,39 +1,33 @@
 #pragma once
 // The running program with forms: the application of app/application.h (name,
-// title, command line, start style, event loop, End) with widgets, and the
-// fonts the forms were designed in. Message boxes and the clipboard are then
-// reached in this process.
+// title, command line, start style, End) with widgets, Qt's event loop in
+// place of the plain one, and the fonts the forms were designed in. Message
+// boxes and the clipboard are then reached in this process.
 
+#include <memory>
 #include <string>
 
 #include "app/application.h"
 
+class QApplication;
+
 namespace pel::ui {
+
+class QtEventLoop;
 
 class Application : public pel::app::Application {
  public:
-  // How much of the desktop the program needs from its start.
-  enum class Display {
-    // Forms are shown: connect to the display at once.
-    Needed,
-    // Nothing is shown on the usual path: run without a display connection;
-    // message boxes and the clipboard go through the helper program then.
-    Deferred,
-  };
-
-  // `program` is the program's file name without ".exe" ("pelhost", "save");
+  // `program` is the program's file name without ".exe" ("pelhost");
   // `title` is the title of message boxes that name none.
-  Application(int& argc, char** argv, std::string program, std::string title,
-              Display display = Display::Needed);
+  Application(int& argc, char** argv, std::string program, std::string title);
   ~Application() override;
 
   static Application& instance();
   static bool exists();
 
-  Display display() const { return m_display; }
-
  private:
-  Display m_display;
+  std::unique_ptr<QApplication> m_widgets;
+  std::unique_ptr<QtEventLoop> m_loop;
 };
 
 }  // namespace pel::ui

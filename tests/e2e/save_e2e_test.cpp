@@ -581,12 +581,12 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
 }
 
-TEST(SaveProgram, LinksNoDisplayLibraries) {
+TEST(SaveProgram, LinksNeitherQtNorDisplayLibraries) {
   app();
   const QString program = QString::fromStdString(pel::test::medium("save.exe"));
   const std::string needed = pel::test::run("ldd", {program}, QProcessEnvironment::systemEnvironment());
-  ASSERT_NE(needed.find("libQt6Core"), std::string::npos) << needed;
-  for (const char* library : {"libQt6Gui", "libQt6Widgets", "libxcb", "libX11", "libEGL", "libGL"}) {
+  ASSERT_NE(needed.find("libdbus-1"), std::string::npos) << needed;
+  for (const char* library : {"libQt6", "libxcb", "libX11", "libEGL", "libGL"}) {
     EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
   }
 }

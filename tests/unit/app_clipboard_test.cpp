@@ -1,7 +1,8 @@
 // The clipboard of a program without widgets, read and cleared through the
 // helper program on a virtual display. This process owns the display's
 // clipboard (a QGuiApplication on xcb, but no forms layer, so the clipboard
-// is not reached in-process) and answers the helper while it waits.
+// is not reached in-process) and answers the helper while it waits, in Qt's
+// event loop.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/clipboard.h"
 #include "programs.h"
+#include "qt_event_loop.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ class AppClipboard : public ::testing::Test {
     static char name[] = "app_clipboard_test";
     static char* argv[] = {name, nullptr};
     owner = new QGuiApplication(argc, argv);
+    static pel::ui::QtEventLoop loop;
+    pel::EventLoop::install(&loop);
   }
   void SetUp() override {
     if (!x->ok()) GTEST_SKIP() << "Xvfb is not installed: the helper's clipboard is not tried";

@@ -104,20 +104,13 @@ class LinkControlTest : public ::testing::Test {
     ASSERT_TRUE(bus.ok()) << bus.error();
     server = std::make_unique<ServerThread>(bus.address(), items);
     ASSERT_TRUE(server->ok());
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "link_control_client"));
   }
-  void TearDown() override {
-    connection.reset();
-    QDBusConnection::disconnectFromBus("link_control_client");
-    server.reset();
-  }
-  std::unique_ptr<LinkControl> control() { return std::make_unique<LinkControl>(*connection); }
+  void TearDown() override { server.reset(); }
+  std::unique_ptr<LinkControl> control() { return std::make_unique<LinkControl>(bus.address()); }
 
   pel::test::PrivateBus bus;
   Items items;
   std::unique_ptr<ServerThread> server;
-  std::unique_ptr<QDBusConnection> connection;
 };
 
 TEST_F(LinkControlTest, PokeSendsItsTextAndRequestReplacesIt) {

@@ -1,40 +1,48 @@
-// The timer of programs without widgets: it ticks inside a local event loop
-// (as a link wait or a message box runs one), but never into its own handler.
+// The programs' timer on both event loops, the plain one of programs that
+// show nothing and Qt's of programs with forms: it ticks inside a wait (as a
+// link call or the helper makes one), but never into its own handler.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <unistd.h>
 
 #include "app/timer.h"
+#include "event_loop.h"
+#include "qt_event_loop.h"
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "app_timer_test";
-  static char* argv[] = {name, nullptr};
-  static auto* a = new QCoreApplication(argc, argv);
-  return *a;
-}
+enum class Loop { Plain, Qt };
 
-// Runs the events until `done` holds (with a guard against a hung test).
+class AppTimer : public ::testing::TestWithParam<Loop> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Loop::Qt) {
+      static int argc = 1;
+      static char name[] = "app_timer_test";
+      static char* argv[] = {name, nullptr};
+      static auto* app = new QCoreApplication(argc, argv);
+      (void)app;
+      pel::EventLoop::install(&qtLoop);
+    }
+  }
+  void TearDown() override { pel::EventLoop::install(nullptr); }
+
+  pel::ui::QtEventLoop qtLoop;
+};
+
+// Waits in the loop in use until `done` holds (with a guard against a hung
+// test).
 template <typename Done>
 void runUntil(Done done) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(5);
-  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-  loop.exec();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) pel::EventLoop::current().waitFor(-1, 0, 5);
 }
 
-TEST(AppTimer, TicksInsideAWaitButNotIntoItsOwnHandler) {
-  app();
+TEST_P(AppTimer, TicksInsideAWaitButNotIntoItsOwnHandler) {
   pel::app::Timer waiting(10, true);
   pel::app::Timer other(10, true);
   int ticks = 0;
@@ -60,8 +68,7 @@ TEST(AppTimer, TicksInsideAWaitButNotIntoItsOwnHandler) {
   EXPECT_GE(otherTicksInWait, 5);
 }
 
-TEST(AppTimer, DisabledItDoesNotTick) {
-  app();
+TEST_P(AppTimer, DisabledItDoesNotTick) {
   pel::app::Timer idle(5, false);
   pel::app::Timer stopped(5, true);
   stopped.setEnabled(false);
@@ -83,5 +90,30 @@ TEST(AppTimer, DisabledItDoesNotTick) {
   runUntil([&] { return idleTicks >= 1; });
   EXPECT_GE(idleTicks, 1);
 }
+
+TEST_P(AppTimer, AWaitForADescriptorEndsWhenItIsReadyOrItsTimeIsUp) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pel::app::Timer writer(20, true);
+  int ticks = 0;
+  writer.onTick = [&] {
+    if (++ticks == 3) (void)!::write(fds[1], "x", 1);
+  };
+  EXPECT_TRUE(pel::EventLoop::current().waitFor(fds[0], pel::EventLoop::Readable, 20000))
+      << "readable once a tick in the wait wrote to it";
+  EXPECT_GE(ticks, 3);
+  char c;
+  ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  writer.setEnabled(false);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pel::EventLoop::current().waitFor(fds[0], pel::EventLoop::Readable, 50)) << "nothing came";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_TRUE(pel::EventLoop::current().waitFor(fds[1], pel::EventLoop::Writable, 20000));
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, AppTimer, ::testing::Values(Loop::Plain, Loop::Qt),
+                         [](const auto& info) { return info.param == Loop::Plain ? "Plain" : "Qt"; });
 
 }  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// How the names of the command link map to the session bus, in plain text
+// (no Qt), for both of the link's clients and its server:
+//
+//   application A   ->  well-known bus name  org.pelmora.dde.A   (Pelhost)
+//   topic T         ->  object path          /T                  (/Form2)
+//   the operations  ->  interface            org.pelmora.dde.Topic
+//   a client's link topic string is "A|T"    ("Pelhost|Form2")
+//
+// Application and topic are taken as they are written (the bus tells letter
+// case apart); items are matched without regard to case by the item source.
+// An application name is one element of a bus name (letters, digits, "_" and
+// "-", not starting with a digit), a topic one element of an object path
+// (letters, digits and "_").
+//
+// Also here: the link time-out a client starts with, and which error answers
+// mean that no answer came (286) rather than that the server said no (285).
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace pel::dde {
+
+inline constexpr char kServicePrefix[] = "org.pelmora.dde.";
+inline constexpr char kInterface[] = "org.pelmora.dde.Topic";
+// The error a topic answers for an item it does not have.
+inline constexpr char kUnknownItemError[] = "org.pelmora.dde.Error.UnknownItem";
+// The default link time-out, the classic 50 tenths of a second.
+inline constexpr int kDefaultTimeoutMs = 5000;
+
+inline bool isAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+inline bool isValidApplicationName(std::string_view application) {
+  if (application.empty() || (application.front() >= '0' && application.front() <= '9')) return false;
+  for (char c : application) {
+    if (!isAsciiLetterOrDigit(c) && c != '_' && c != '-') return false;
+  }
+  // A bus name is at most 255 characters, the prefix included.
+  return application.size() + sizeof(kServicePrefix) - 1 <= 255;
+}
+
+inline bool isValidTopicName(std::string_view topic) {
+  if (topic.empty()) return false;
+  for (char c : topic) {
+    if (!isAsciiLetterOrDigit(c) && c != '_') return false;
+  }
+  return true;
+}
+
+// Where a link topic's application and topic are on the bus.
+struct BusAddress {
+  std::string service;  // org.pelmora.dde.Pelhost
+  std::string path;     // /Form2
+};
+
+// "Pelhost|Form2" -> {org.pelmora.dde.Pelhost, /Form2}; nothing for any other
+// form (no bar, more than one bar, an empty or invalid part).
+inline std::optional<BusAddress> busAddressOf(std::string_view linkTopic) {
+  const std::size_t bar = linkTopic.find('|');
+  if (bar == std::string_view::npos || linkTopic.find('|', bar + 1) != std::string_view::npos) return std::nullopt;
+  const std::string_view application = linkTopic.substr(0, bar);
+  const std::string_view topic = linkTopic.substr(bar + 1);
+  if (!isValidApplicationName(application) || !isValidTopicName(topic)) return std::nullopt;
+  return BusAddress{std::string(kServicePrefix) + std::string(application), "/" + std::string(topic)};
+}
+
+// The time-out a client starts with: PELMORA_LINK_TIMEOUT_MS when it is a
+// positive integer, else 5000.
+inline int defaultLinkTimeoutMs() {
+  if (const char* v = std::getenv("PELMORA_LINK_TIMEOUT_MS")) {
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && ms > 0 && ms <= 0x7fffffff) return int(ms);
+  }
+  return kDefaultTimeoutMs;
+}
+
+// The number of an error answer to a poke or a request: the ones that mean
+// no answer came (the time-out passed, the server had left or left meanwhile,
+// our own bus went away) are 286; any other, the server's refusal, is 285.
+inline int numberOfErrorAnswer(std::string_view errorName) {
+  static constexpr std::string_view noAnswer[] = {
+      "org.freedesktop.DBus.Error.NoReply",         // time-out, or the server left
+      "org.freedesktop.DBus.Error.Timeout",
+      "org.freedesktop.DBus.Error.TimedOut",
+      "org.freedesktop.DBus.Error.ServiceUnknown",  // the server had left
+      "org.freedesktop.DBus.Error.NameHasNoOwner",
+      "org.freedesktop.DBus.Error.Disconnected",    // our own bus went away
+      "org.freedesktop.DBus.Error.NoServer",
+  };
+  for (std::string_view n : noAnswer) {
+    if (errorName == n) return err::LinkTimeout;
+  }
+  return err::ForeignApplicationRefused;
+}
+
+// The error a client meets when a switch of items reused the conversation
+// and the server turns out to have left: 282, as the open would have said.
+inline constexpr char kServiceUnknownError[] = "org.freedesktop.DBus.Error.ServiceUnknown";
+
+}  // namespace pel::dde

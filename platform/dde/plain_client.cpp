@@ -1,0 +1,240 @@
+#include "plain_client.h"
+
+#include <dbus/dbus.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "event_loop.h"
+#include "link_names.h"
+
+namespace pel::dde {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pel::EventLoop;
+
+struct Unref {
+  void operator()(DBusMessage* m) const { dbus_message_unref(m); }
+};
+using Message = std::unique_ptr<DBusMessage, Unref>;
+
+// libdbus refuses a text that is not valid UTF-8; a broken sequence goes as
+// U+FFFD, as the link's Qt side sends it.
+std::string validText(std::string_view text) {
+  std::string t(text.substr(0, text.find('\0')));
+  if (dbus_validate_utf8(t.c_str(), nullptr)) return t;
+  std::string out;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length > 0 && i + length <= t.size()) {
+      const std::string one = t.substr(i, length);
+      if (dbus_validate_utf8(one.c_str(), nullptr)) {
+        out += one;
+        i += length;
+        continue;
+      }
+    }
+    out += "\xEF\xBF\xBD";
+    ++i;
+  }
+  return out;
+}
+
+bool appendTexts(DBusMessage* m, std::initializer_list<std::string_view> texts) {
+  DBusMessageIter args;
+  dbus_message_iter_init_append(m, &args);
+  for (std::string_view text : texts) {
+    const std::string t = validText(text);
+    const char* p = t.c_str();
+    if (!dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &p)) return false;
+  }
+  return true;
+}
+
+int millisecondsUntil(Clock::time_point when) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left + 1, 0, 0x7fffffff));
+}
+
+}  // namespace
+
+// What came back for a call: the answer, or the name and message of the
+// error answer (one of the bus's own when none came).
+struct PlainClient::Answer {
+  Message reply;
+  std::string error;
+  std::string detail;
+};
+
+PlainClient::PlainClient() : m_timeoutMs(defaultLinkTimeoutMs()) {}
+
+PlainClient::PlainClient(std::string busAddress)
+    : m_busAddress(std::move(busAddress)), m_timeoutMs(defaultLinkTimeoutMs()) {}
+
+PlainClient::~PlainClient() {
+  if (m_connection) {
+    dbus_connection_close(m_connection);
+    dbus_connection_unref(m_connection);
+  }
+}
+
+void PlainClient::setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : defaultLinkTimeoutMs(); }
+
+Status PlainClient::connect() {
+  if (m_connection && dbus_connection_get_is_connected(m_connection)) return {};
+  if (m_connection) {
+    dbus_connection_unref(m_connection);
+    m_connection = nullptr;
+  }
+  DBusError e;
+  dbus_error_init(&e);
+  DBusConnection* c = nullptr;
+  if (m_busAddress.empty()) {
+    c = dbus_bus_get_private(DBUS_BUS_SESSION, &e);
+  } else if ((c = dbus_connection_open_private(m_busAddress.c_str(), &e)) && !dbus_bus_register(c, &e)) {
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+    c = nullptr;
+  }
+  if (!c) {
+    Error error{err::NoForeignApplication, std::string("no session bus: ") + (e.message ? e.message : "")};
+    dbus_error_free(&e);
+    return error;
+  }
+  // A bus that goes away is an error of the call that meets it, not the end of
+  // the program.
+  dbus_connection_set_exit_on_disconnect(c, FALSE);
+  m_connection = c;
+  return {};
+}
+
+PlainClient::Answer PlainClient::call(DBusMessage* message) {
+  Message sent(message);
+  Answer answer;
+  dbus_uint32_t serial = 0;
+  if (!message || !dbus_connection_send(m_connection, message, &serial)) {
+    answer.error = DBUS_ERROR_NO_MEMORY;
+    answer.detail = "the call could not be made";
+    return answer;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs);
+  const int fd = [this] {
+    int socket = -1;
+    return dbus_connection_get_socket(m_connection, &socket) ? socket : -1;
+  }();
+  for (;;) {
+    // Writes what is queued and reads what has come, without waiting.
+    dbus_connection_read_write(m_connection, 0);
+    while (DBusMessage* in = dbus_connection_pop_message(m_connection)) {
+      Message came(in);
+      const int type = dbus_message_get_type(in);
+      if ((type != DBUS_MESSAGE_TYPE_METHOD_RETURN && type != DBUS_MESSAGE_TYPE_ERROR) ||
+          dbus_message_get_reply_serial(in) != serial) {
+        continue;  // a signal of the bus (NameAcquired ...), nothing of ours
+      }
+      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+        answer.reply = std::move(came);
+        return answer;
+      }
+      answer.error = dbus_message_get_error_name(in);
+      const char* text = nullptr;
+      if (dbus_message_get_args(in, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text) answer.detail = text;
+      return answer;
+    }
+    if (!dbus_connection_get_is_connected(m_connection) || fd < 0) {
+      answer.error = DBUS_ERROR_DISCONNECTED;
+      answer.detail = "the session bus went away";
+      return answer;
+    }
+    const int left = millisecondsUntil(deadline);
+    if (left <= 0) {
+      answer.error = DBUS_ERROR_NO_REPLY;
+      answer.detail = "no answer within " + std::to_string(m_timeoutMs) + " ms";
+      return answer;
+    }
+    const int events = EventLoop::Readable | (dbus_connection_has_messages_to_send(m_connection) ? EventLoop::Writable : 0);
+    EventLoop::current().waitFor(fd, events, left);
+  }
+}
+
+DBusMessage* PlainClient::newCall(const char* method) {
+  return dbus_message_new_method_call(m_service.c_str(), m_path.c_str(), kInterface, method);
+}
+
+Status PlainClient::open(std::string_view linkTopic, std::string_view item) {
+  close();
+  std::optional<BusAddress> names = busAddressOf(linkTopic);
+  if (!names) {
+    return Error{err::NoForeignApplication,
+                 "\"" + std::string(linkTopic) + "\" is not a link topic of the form Application|Topic"};
+  }
+  if (Status s = connect(); !s) return s;
+  // Switching items within one conversation (close, then open the same
+  // application again) does not ask the bus once more: the application
+  // answered the last call. Should it have ended meanwhile, the next call
+  // finds no one and says 282, as this open would have.
+  if (names->service != m_answered) {
+    DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner");
+    if (ask && !appendTexts(ask, {names->service})) {
+      dbus_message_unref(ask);
+      ask = nullptr;
+    }
+    Answer answer = call(ask);
+    if (!answer.reply) return Error{err::NoForeignApplication, "the bus did not answer: " + answer.detail};
+    dbus_bool_t owned = FALSE;
+    if (!dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) || !owned) {
+      return Error{err::NoForeignApplication, "no application " + names->service + " is running"};
+    }
+  }
+  m_service = std::move(names->service);
+  m_path = std::move(names->path);
+  m_item = std::string(item);
+  m_open = true;
+  return {};
+}
+
+Error PlainClient::failedCall(const Answer& answer) {
+  const bool unchecked = m_answered == m_service;
+  m_answered.clear();
+  if (unchecked && answer.error == kServiceUnknownError) {
+    return Error{err::NoForeignApplication, "no application " + m_service + " is running any more"};
+  }
+  return Error{numberOfErrorAnswer(answer.error), answer.error + ": " + answer.detail};
+}
+
+Status PlainClient::poke(std::string_view data) {
+  if (!m_open) return Error{err::NoChannelOpen, "poke with the link closed"};
+  DBusMessage* message = newCall("Poke");
+  if (message && !appendTexts(message, {m_item, data})) {
+    dbus_message_unref(message);
+    message = nullptr;
+  }
+  Answer answer = call(message);
+  if (!answer.reply) return failedCall(answer);
+  m_answered = m_service;
+  return {};
+}
+
+Result<std::string> PlainClient::request() {
+  if (!m_open) return Error{err::NoChannelOpen, "request with the link closed"};
+  DBusMessage* message = newCall("Request");
+  if (message && !appendTexts(message, {m_item})) {
+    dbus_message_unref(message);
+    message = nullptr;
+  }
+  Answer answer = call(message);
+  if (!answer.reply) return failedCall(answer);
+  m_answered = m_service;
+  const char* text = nullptr;
+  if (std::string_view(dbus_message_get_signature(answer.reply.get())) != "s" ||
+      !dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
+    return Error{err::ForeignApplicationRefused, "the answer to a request was not one text"};
+  }
+  return std::string(text);
+}
+
+}  // namespace pel::dde

@@ -1,0 +1,83 @@
+#pragma once
+// The client side of the command link for a program without Qt (save, the
+// launchers): the same link as dde::Client, spoken with libdbus, so that a
+// program that shows nothing loads neither Qt nor a display connection.
+//
+//   PlainClient link;
+//   Status s = link.open("Pelhost|Form2", "text2");   // 282: nobody serves it
+//   s = link.poke("?");
+//   s = link.open("Pelhost|Form2", "text1");          // the same conversation
+//   Result<std::string> reply = link.request();
+//
+// Errors are those of dde::Client (client.h): 282 at open() when the link
+// topic is not "App|Topic", there is no session bus, or no program holds the
+// application's name (and, after a switch of items, at the next call when
+// the application has left meanwhile); 285 when the server refused; 286 when
+// no answer came within the time-out or the server left without answering;
+// 293 for a poke or a request with the link closed.
+//
+// While a call waits for its answer, the thread's event loop (app/
+// event_loop.h) runs: timers tick, nested in the wait. Texts are UTF-8; a
+// text sent ends at its first NUL (the bus carries no NUL in a text).
+//
+// The time-out is 5000 ms unless PELMORA_LINK_TIMEOUT_MS says otherwise;
+// setTimeoutMs() overrides both for this client.
+
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+struct DBusConnection;
+struct DBusMessage;
+
+namespace pel::dde {
+
+class PlainClient {
+ public:
+  // On the session bus, connected at the first open().
+  PlainClient();
+  // On the bus at this address (tests use a private bus).
+  explicit PlainClient(std::string busAddress);
+  ~PlainClient();
+  PlainClient(const PlainClient&) = delete;
+  PlainClient& operator=(const PlainClient&) = delete;
+
+  // The time-out of each call; a value below 1 restores the default.
+  void setTimeoutMs(int ms);
+  int timeoutMs() const { return m_timeoutMs; }
+
+  // Link mode 2: opens the conversation on `item` (closing any open one).
+  Status open(std::string_view linkTopic, std::string_view item);
+  // Link mode 0.
+  void close() { m_open = false; }
+  bool isOpen() const { return m_open; }
+
+  // Sends `data` as the whole new text of the current item.
+  Status poke(std::string_view data);
+  // The current item's whole text.
+  Result<std::string> request();
+
+ private:
+  // Connects at the first need; the error says why it could not.
+  Status connect();
+  struct Answer;
+  // Sends the call (taking it over; null: it could not be made) and waits for
+  // its answer or error answer, or makes an error answer of its own when none
+  // came (time-out, our bus gone).
+  Answer call(DBusMessage* message);
+  Error failedCall(const Answer& answer);
+  DBusMessage* newCall(const char* method);
+
+  std::string m_busAddress;
+  DBusConnection* m_connection = nullptr;
+  int m_timeoutMs;
+  bool m_open = false;
+  std::string m_service;
+  std::string m_path;
+  std::string m_item;
+  // The application that answered this client's last call, if it did.
+  std::string m_answered;
+};
+
+}  // namespace pel::dde
