@@ -1,6 +1,9 @@
 // The command link on a private bus: round trips, item names, the error
 // numbers 282, 285, 286 and 293, large texts, nested calls, the queue for the
 // application's name and the rule that only the server's own user is served.
+// Every client case runs with both clients: the Qt one of shown forms (on
+// Qt's event loop) and the plain one of programs that show nothing (on the
+// plain event loop).
 //
 // Each server runs in a thread of its own, on its own connection, as another
 // program would; the clients run on the main thread, on connections of their
@@ -29,8 +32,11 @@
 
 #include "dde/client.h"
 #include "dde/names.h"
+#include "dde/plain_client.h"
 #include "dde/server.h"
+#include "event_loop.h"
 #include "private_bus.h"
+#include "qt_event_loop.h"
 
 // Names the text in a failure message.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -189,14 +195,65 @@ class SlowItems : public ItemSource {
   std::atomic<QEventLoop*> m_loop{nullptr};
 };
 
-class LinkTest : public ::testing::Test {
+// One link client, whichever it is, in the Qt client's terms.
+class AnyClient {
+ public:
+  virtual ~AnyClient() = default;
+  virtual void setTimeoutMs(int ms) = 0;
+  virtual Status open(const QString& linkTopic, const QString& item) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  virtual Status poke(const QString& data) = 0;
+  virtual pel::Result<QString> request() = 0;
+};
+
+class QtClient : public AnyClient {
+ public:
+  explicit QtClient(QDBusConnection connection) : m_client(std::move(connection)) {}
+  void setTimeoutMs(int ms) override { m_client.setTimeoutMs(ms); }
+  Status open(const QString& linkTopic, const QString& item) override { return m_client.open(linkTopic, item); }
+  void close() override { m_client.close(); }
+  bool isOpen() const override { return m_client.isOpen(); }
+  Status poke(const QString& data) override { return m_client.poke(data); }
+  pel::Result<QString> request() override { return m_client.request(); }
+
+ private:
+  Client m_client;
+};
+
+class PlainClient : public AnyClient {
+ public:
+  explicit PlainClient(const std::string& address) : m_client(address) {}
+  void setTimeoutMs(int ms) override { m_client.setTimeoutMs(ms); }
+  Status open(const QString& linkTopic, const QString& item) override {
+    return m_client.open(linkTopic.toStdString(), item.toStdString());
+  }
+  void close() override { m_client.close(); }
+  bool isOpen() const override { return m_client.isOpen(); }
+  Status poke(const QString& data) override { return m_client.poke(data.toStdString()); }
+  pel::Result<QString> request() override {
+    pel::Result<std::string> r = m_client.request();
+    if (!r) return r.error();
+    return QString::fromStdString(*r);
+  }
+
+ private:
+  pel::dde::PlainClient m_client;
+};
+
+enum class Kind { Qt, Plain };
+
+class LinkTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     app();
+    if (GetParam() == Kind::Qt) pel::EventLoop::install(&qtLoop);
     ASSERT_TRUE(bus.ok()) << bus.error();
   }
   void TearDown() override {
     clients.clear();
+    timers.clear();
+    pel::EventLoop::install(nullptr);
     for (const QString& name : connections) QDBusConnection::disconnectFromBus(name);
   }
 
@@ -205,19 +262,39 @@ class LinkTest : public ::testing::Test {
     connections << name;
     return QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
   }
-  Client& client() {
-    clients.push_back(std::make_unique<Client>(connection()));
+  AnyClient& client() { return clientOn(bus.address()); }
+  AnyClient& clientOn(const std::string& address) {
+    if (GetParam() == Kind::Qt) {
+      QString name = nextConnectionName();
+      connections << name;
+      clients.push_back(
+          std::make_unique<QtClient>(QDBusConnection::connectToBus(QString::fromStdString(address), name)));
+    } else {
+      clients.push_back(std::make_unique<PlainClient>(address));
+    }
     return *clients.back();
   }
+  // Runs `f` once, at the next turn of the event loop in use (also inside a
+  // client's wait).
+  void soon(std::function<void()> f) {
+    timers.push_back(pel::EventLoop::current().makeTimer([this, f, index = timers.size()] {
+      timers[index]->stop();
+      f();
+    }));
+    timers.back()->start(0);
+  }
+  static void roundTrip(const QDBusConnection& c) { (void)c.interface()->isServiceRegistered("org.pelmora.dde.Pelhost"); }
   std::unique_ptr<ServerThread> serve(ItemSource& items, Server::UidLookup lookup = {}) {
     auto s = std::make_unique<ServerThread>(bus.address(), items, std::move(lookup));
     EXPECT_TRUE(s->status().ok()) << s->status().error().detail;
     return s;
   }
 
+  pel::ui::QtEventLoop qtLoop;
   pel::test::PrivateBus bus;
   QStringList connections;
-  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<std::unique_ptr<AnyClient>> clients;
+  std::vector<std::unique_ptr<pel::EventLoop::Timer>> timers;
 };
 
 // A text of `size` characters that mixes line breaks, Latin-1, other planes
@@ -232,7 +309,7 @@ QString largeText(qsizetype size) {
   return text;
 }
 
-TEST_F(LinkTest, PokeThenRequestRoundTripsTheText) {
+TEST_P(LinkTest, PokeThenRequestRoundTripsTheText) {
   struct Row {
     const char* name;
     QString text;
@@ -247,7 +324,7 @@ TEST_F(LinkTest, PokeThenRequestRoundTripsTheText) {
   ItemTable items;
   items.set("Text2", "before");
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
@@ -262,11 +339,11 @@ TEST_F(LinkTest, PokeThenRequestRoundTripsTheText) {
 
 // The bus carries C strings: a text ends at its first NUL, as the classic text
 // format did.
-TEST_F(LinkTest, TextEndsAtItsFirstNul) {
+TEST_P(LinkTest, TextEndsAtItsFirstNul) {
   ItemTable items;
   items.set("Text2", "before");
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
   QString withNul = QStringLiteral("head");
   withNul += QChar(u'\0');
@@ -275,12 +352,25 @@ TEST_F(LinkTest, TextEndsAtItsFirstNul) {
   EXPECT_EQ(items.get("Text2"), "head");
 }
 
-TEST_F(LinkTest, ItemsMatchWithoutRegardToCase) {
+// The bus refuses a text that is not UTF-8; the plain client sends each
+// broken byte as U+FFFD, as the Qt client's conversion does.
+TEST_P(LinkTest, BrokenUtf8GoesAsReplacementCharacters) {
+  if (GetParam() != Kind::Plain) GTEST_SKIP() << "the Qt client takes only QString";
+  ItemTable items;
+  items.set("Text2", "before");
+  auto server = serve(items);
+  pel::dde::PlainClient link(bus.address());
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  ASSERT_TRUE(link.poke("a\xff" "b\xc3").ok());
+  EXPECT_EQ(items.get("Text2"), QString::fromUtf8("a\xef\xbf\xbd" "b\xef\xbf\xbd"));
+}
+
+TEST_P(LinkTest, ItemsMatchWithoutRegardToCase) {
   ItemTable items;
   items.set("Text1", "the reply");
   items.set("Text2", "");
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   for (const char* name : {"Text1", "text1", "TEXT1", "tExT1"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(link.open("Pelhost|Form2", name).ok());
@@ -293,7 +383,7 @@ TEST_F(LinkTest, ItemsMatchWithoutRegardToCase) {
   EXPECT_EQ(items.get("Text2"), "poked");
 }
 
-TEST_F(LinkTest, UnknownItemOrTopicIsRefused) {
+TEST_P(LinkTest, UnknownItemOrTopicIsRefused) {
   ItemTable items;
   items.set("Text1", "kept");
   auto server = serve(items);
@@ -306,7 +396,7 @@ TEST_F(LinkTest, UnknownItemOrTopicIsRefused) {
       {"Pelhost|Form2", "Text1 "},
       {"Pelhost|Form3", "Text1"},  // a topic the program does not serve
   };
-  Client& link = client();
+  AnyClient& link = client();
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.topic) + " / " + row.item);
     ASSERT_TRUE(link.open(row.topic, row.item).ok());
@@ -316,8 +406,8 @@ TEST_F(LinkTest, UnknownItemOrTopicIsRefused) {
   EXPECT_EQ(items.get("Text1"), "kept");
 }
 
-TEST_F(LinkTest, OpeningWithNoServerFailsWith282AndSendsNothing) {
-  Client& link = client();
+TEST_P(LinkTest, OpeningWithNoServerFailsWith282AndSendsNothing) {
+  AnyClient& link = client();
   Status s = link.open("Pelhost|Form2", "text2");
   EXPECT_EQ(s.number(), err::NoForeignApplication);
   EXPECT_FALSE(link.isOpen());
@@ -331,7 +421,7 @@ TEST_F(LinkTest, OpeningWithNoServerFailsWith282AndSendsNothing) {
   EXPECT_TRUE(link.open("Pelhost|Form2", "text2").ok());
 }
 
-TEST_F(LinkTest, LinkTopicOfAnotherFormFailsWith282) {
+TEST_P(LinkTest, LinkTopicOfAnotherFormFailsWith282) {
   ItemTable items;
   items.set("Text1", "x");
   auto server = serve(items);
@@ -340,7 +430,7 @@ TEST_F(LinkTest, LinkTopicOfAnotherFormFailsWith282) {
       "Pelhost|Form 2", "Pelhost|Form-2", "Pelhost.x|Form2", "pelhost|Form2",  // names keep their case
       "Pelhost|form2|",
   };
-  Client& link = client();
+  AnyClient& link = client();
   for (const char* topic : topics) {
     SCOPED_TRACE(topic);
     EXPECT_EQ(link.open(topic, "text1").number(), err::NoForeignApplication);
@@ -348,38 +438,36 @@ TEST_F(LinkTest, LinkTopicOfAnotherFormFailsWith282) {
   }
 }
 
-TEST_F(LinkTest, NoBusAtAllFailsWith282) {
-  QString name = nextConnectionName();
-  connections << name;
-  Client link(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/pelmora-bus"), name));
+TEST_P(LinkTest, NoBusAtAllFailsWith282) {
+  AnyClient& link = clientOn("unix:path=/nonexistent/pelmora-bus");
   EXPECT_EQ(link.open("Pelhost|Form2", "text2").number(), err::NoForeignApplication);
 }
 
-TEST_F(LinkTest, PokeAndRequestWithTheLinkClosedFailWith293) {
+TEST_P(LinkTest, PokeAndRequestWithTheLinkClosedFailWith293) {
   ItemTable items;
   items.set("Text2", "untouched");
   auto server = serve(items);
-  Client& never = client();
+  AnyClient& never = client();
   EXPECT_EQ(never.poke("x").number(), err::NoChannelOpen);
   EXPECT_EQ(never.request().number(), err::NoChannelOpen);
 
-  Client& closed = client();
+  AnyClient& closed = client();
   ASSERT_TRUE(closed.open("Pelhost|Form2", "text2").ok());
   closed.close();
   EXPECT_EQ(closed.poke("x").number(), err::NoChannelOpen);
   EXPECT_EQ(closed.request().number(), err::NoChannelOpen);
 
-  Client& failed = client();
+  AnyClient& failed = client();
   ASSERT_TRUE(failed.open("Pelhost|Form2", "text2").ok());
   EXPECT_EQ(failed.open("Nobody|Form2", "text2").number(), err::NoForeignApplication);
   EXPECT_EQ(failed.poke("x").number(), err::NoChannelOpen);
   EXPECT_EQ(items.get("Text2"), "untouched");
 }
 
-TEST_F(LinkTest, ServerThatDoesNotAnswerInTimeGives286AndTheLinkGoesOn) {
+TEST_P(LinkTest, ServerThatDoesNotAnswerInTimeGives286AndTheLinkGoesOn) {
   SlowItems items;
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   link.setTimeoutMs(200);
   ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
   Status s = link.poke("first");
@@ -397,27 +485,29 @@ TEST_F(LinkTest, ServerThatDoesNotAnswerInTimeGives286AndTheLinkGoesOn) {
   EXPECT_EQ(items.seen(), (QStringList{"poke begins first", "poke ends first", "request text1"}));
 }
 
-TEST_F(LinkTest, ServerThatLeavesWithoutAnsweringGives286) {
+TEST_P(LinkTest, ServerThatLeavesWithoutAnsweringGives286) {
   enum class When { BeforeTheCall, DuringTheCall };
   for (When when : {When::BeforeTheCall, When::DuringTheCall}) {
     SCOPED_TRACE(when == When::BeforeTheCall ? "before the call" : "during the call");
     SlowItems items;
     auto server = serve(items);
-    Client& link = client();
+    AnyClient& link = client();
     link.setTimeoutMs(kGuardMs);
-    QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
-                             QDBusServiceWatcher::WatchForUnregistration);
+    QDBusConnection watch = connection();
+    QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", watch, QDBusServiceWatcher::WatchForUnregistration);
     QSignalSpy spy(&gone, &QDBusServiceWatcher::serviceUnregistered);
-    // Opening is a round trip on the watcher's connection: the bus has its
-    // rule before the server goes.
+    // A round trip on the watcher's connection: the bus has its rule before
+    // the server goes.
+    roundTrip(watch);
     ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
+    // Lives until the end of the case: the cut below runs inside the poke.
+    QDBusConnection serverConnection(server->connectionName());
     if (when == When::BeforeTheCall) {
       server->end(ServerThread::End::DropConnection);
       ASSERT_TRUE(!spy.isEmpty() || spy.wait(kGuardMs));
     } else {
       // The server's connection goes while its handler waits.
-      QDBusConnection serverConnection(server->connectionName());
-      QTimer::singleShot(0, [&] {
+      soon([&] {
         while (!items.entered()) QThread::yieldCurrentThread();
         cutConnection(serverConnection);
       });
@@ -431,12 +521,12 @@ TEST_F(LinkTest, ServerThatLeavesWithoutAnsweringGives286) {
 // An item switch reopens the link without asking the bus again when the
 // application answered the last call; if it has ended since, the next call says
 // 282, as the open would have.
-TEST_F(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
+TEST_P(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
   ItemTable items;
   items.set("Text1", "reply");
   items.set("Text2", "command");
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
   ASSERT_TRUE(link.poke("?").ok());
   link.close();
@@ -445,12 +535,12 @@ TEST_F(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(*reply, "reply") << "the switch reached the other item";
 
-  QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
-                           QDBusServiceWatcher::WatchForUnregistration);
+  QDBusConnection watch = connection();
+  QDBusServiceWatcher gone("org.pelmora.dde.Pelhost", watch, QDBusServiceWatcher::WatchForUnregistration);
   QSignalSpy spy(&gone, &QDBusServiceWatcher::serviceUnregistered);
   // A round trip on the watcher's connection: the bus has its rule before the
   // server goes.
-  ASSERT_TRUE(QDBusConnection(connections.back()).interface()->isServiceRegistered("org.pelmora.dde.Pelhost"));
+  ASSERT_TRUE(watch.interface()->isServiceRegistered("org.pelmora.dde.Pelhost"));
   server->end(ServerThread::End::DropConnection);
   ASSERT_TRUE(!spy.isEmpty() || spy.wait(kGuardMs));
   link.close();
@@ -461,11 +551,11 @@ TEST_F(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
       << "after a failed call the bus is asked again";
 }
 
-TEST_F(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
+TEST_P(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   SlowItems items;
   auto server = serve(items);
-  Client& first = client();
-  Client& second = client();
+  AnyClient& first = client();
+  AnyClient& second = client();
   ASSERT_TRUE(first.open("Pelhost|Form2", "slow").ok());
   ASSERT_TRUE(second.open("Pelhost|Form2", "text1").ok());
   first.setTimeoutMs(kGuardMs);
@@ -474,7 +564,7 @@ TEST_F(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   // second call, which the server answers while its first handler is still
   // inside its own nested loop, and then lets that handler go on.
   pel::Result<QString> nested = pel::Error{0, "the timer did not fire"};
-  QTimer::singleShot(0, [&] {
+  soon([&] {
     while (!items.entered()) QThread::yieldCurrentThread();
     nested = second.request();
     items.letGo();
@@ -486,12 +576,12 @@ TEST_F(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "request text1", "poke ends one"}));
 }
 
-TEST_F(LinkTest, TensOfMegabytesTravelBothWays) {
+TEST_P(LinkTest, TensOfMegabytesTravelBothWays) {
   ItemTable items;
   items.set("Text1", largeText(10'000'000));
   items.set("Text2", "");
   auto server = serve(items);
-  Client& link = client();
+  AnyClient& link = client();
   link.setTimeoutMs(kGuardMs);
 
   ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
@@ -507,7 +597,7 @@ TEST_F(LinkTest, TensOfMegabytesTravelBothWays) {
   EXPECT_TRUE(items.get("Text2") == big);
 }
 
-TEST_F(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
+TEST_P(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
   for (ServerThread::End how : {ServerThread::End::DestroyServer, ServerThread::End::DropConnection}) {
     SCOPED_TRACE(how == ServerThread::End::DestroyServer ? "server destroyed" : "connection dropped");
     ItemTable one, two;
@@ -518,10 +608,11 @@ TEST_F(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
     EXPECT_TRUE(first->ownsName());
     EXPECT_FALSE(second->ownsName());
 
-    Client& link = client();
-    QDBusServiceWatcher watcher("org.pelmora.dde.Pelhost", QDBusConnection(connections.back()),
-                                QDBusServiceWatcher::WatchForOwnerChange);
+    AnyClient& link = client();
+    QDBusConnection watch = connection();
+    QDBusServiceWatcher watcher("org.pelmora.dde.Pelhost", watch, QDBusServiceWatcher::WatchForOwnerChange);
     QSignalSpy changed(&watcher, &QDBusServiceWatcher::serviceOwnerChanged);
+    roundTrip(watch);
     ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
     EXPECT_EQ(link.request().value(), "first");
 
@@ -541,7 +632,7 @@ TEST_F(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
 // The uid of a caller comes from the bus; the tests here put their own answer
 // in its place. A real caller of another user is left to an end-to-end test
 // that can run a second user.
-TEST_F(LinkTest, OnlyCallersOfTheServersOwnUserAreAnswered) {
+TEST_P(LinkTest, OnlyCallersOfTheServersOwnUserAreAnswered) {
   const uint own = geteuid();
   struct Row {
     const char* name;
@@ -559,7 +650,7 @@ TEST_F(LinkTest, OnlyCallersOfTheServersOwnUserAreAnswered) {
     items.set("Text1", "secret");
     items.set("Text2", "untouched");
     auto server = serve(items, [&row](const QString&) { return row.uid; });
-    Client& link = client();
+    AnyClient& link = client();
     ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
     EXPECT_EQ(link.request().number(), row.expected);
     ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
@@ -568,7 +659,7 @@ TEST_F(LinkTest, OnlyCallersOfTheServersOwnUserAreAnswered) {
   }
 }
 
-TEST_F(LinkTest, ServerStartFailsOnlyWithoutABusOrWithBadNames) {
+TEST_P(LinkTest, ServerStartFailsOnlyWithoutABusOrWithBadNames) {
   ItemTable items;
   {
     QString name = nextConnectionName();
@@ -584,6 +675,9 @@ TEST_F(LinkTest, ServerStartFailsOnlyWithoutABusOrWithBadNames) {
     EXPECT_EQ(s.start().number(), err::DeviceUnavailable);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clients, LinkTest, ::testing::Values(Kind::Qt, Kind::Plain),
+                         [](const auto& info) { return info.param == Kind::Qt ? "Qt" : "Plain"; });
 
 TEST(LinkTimeout, DefaultComesFromTheEnvironmentWhenValid) {
   struct Row {
@@ -610,6 +704,12 @@ TEST(LinkTimeout, DefaultComesFromTheEnvironmentWhenValid) {
     EXPECT_EQ(link.timeoutMs(), 1234);
     link.setTimeoutMs(0);
     EXPECT_EQ(link.timeoutMs(), row.expected);
+    pel::dde::PlainClient plain;
+    EXPECT_EQ(plain.timeoutMs(), row.expected);
+    plain.setTimeoutMs(1234);
+    EXPECT_EQ(plain.timeoutMs(), 1234);
+    plain.setTimeoutMs(-1);
+    EXPECT_EQ(plain.timeoutMs(), row.expected);
   }
   if (keep) {
     setenv("PELMORA_LINK_TIMEOUT_MS", keep->c_str(), 1);
