@@ -2,9 +2,12 @@
 // editor then opens (or a new editor, when none runs).
 
 #include "application.h"
+#include "fonts_ahead.h"
 #include "open_form.h"
 
 int main(int argc, char** argv) {
+  // The window is shown at once: its fonts are read while the display opens.
+  pel::ui::readFontsAhead();
   pel::ui::Application app(argc, argv, "pelpick", "pelpick");
   pelpick::OpenForm form;
   form.show();

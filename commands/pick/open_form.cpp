@@ -32,7 +32,9 @@ OpenForm::OpenForm() {
   m_form.setBorderStyle(ui::BorderStyle::FixedDialog);
   m_form.setMinButton(false);
   m_form.setMaxButton(false);
-  m_form.setIcon(":/window.ico");
+  // The generic window icon, as the PNG of the same picture as window.ico:
+  // Qt reads PNG itself, where an ICO first loads an image plugin.
+  m_form.setIcon(":/window.png");
   m_form.setBackColor(ui::color::WindowBackground);
   m_form.setForeColor(ui::color::WindowText);
   m_form.setFont({"MS Sans Serif", 8.25, true});

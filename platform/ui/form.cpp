@@ -9,6 +9,7 @@
 
 #include "application.h"
 #include "control.h"
+#include "fonts_ahead.h"
 #include "form_window.h"
 #include "qt_convert.h"
 #include "screen.h"
@@ -191,6 +192,9 @@ void Form::makeWindow() {
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+  // The controls' text is laid out as the window shows: the font
+  // configuration must be read by then, and read once.
+  waitForFonts();
 }
 
 QWidget* Form::window() {
