@@ -111,5 +111,5 @@ ours, base = statistics.median(times["pelpick"]), statistics.median(times["bare 
 q = ours / base
 print(f"pelpick window shown: median {ours*1000:.1f} ms (min {min(times['pelpick'])*1000:.1f}); "
       f"bare Qt Widgets window: median {base*1000:.1f} ms (min {min(times['bare window'])*1000:.1f}); "
-      f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}  [{runs} runs each]")
+      f"ratio {q:.2f} (target <= 1.3) {'ok' if q <= 1.3 else 'MISSED'}  [{runs} runs each]")
 PY
