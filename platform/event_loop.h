@@ -33,8 +33,10 @@ class EventLoop {
 
   enum Events { Readable = 1, Writable = 2 };
   // Handles this thread's events until `fd` is ready for one of `events`
-  // (or has an error or was hung up) or `timeoutMs` has passed (below 0: no
-  // limit). True when the descriptor is ready.
+  // (or has an error or was hung up), `timeoutMs` has passed (below 0: no
+  // limit), or a timer made here has ticked: what the caller waits for may
+  // have come about inside the tick, so the caller looks again and waits
+  // again. True only when the descriptor is ready.
   virtual bool waitFor(int fd, int events, int timeoutMs) = 0;
 
   // Handles events until the program ends.

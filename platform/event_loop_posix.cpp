@@ -53,7 +53,7 @@ class PlainLoop : public EventLoop {
     const bool limited = timeoutMs >= 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     for (;;) {
-      tickDueTimers();
+      if (tickDueTimers()) return false;
       const Clock::time_point now = Clock::now();
       if (limited && now >= deadline && fd < 0) return false;
       int wait = -1;
@@ -95,7 +95,9 @@ class PlainLoop : public EventLoop {
     return next;
   }
 
-  void tickDueTimers() {
+  // Whether any timer ticked.
+  bool tickDueTimers() {
+    bool ticked = false;
     // A copy: a tick may make or destroy timers.
     const std::vector<std::shared_ptr<Entry>> entries = m_entries;
     for (const std::shared_ptr<Entry>& e : entries) {
@@ -107,7 +109,9 @@ class PlainLoop : public EventLoop {
       e->ticking = true;
       if (e->tick) e->tick();
       e->ticking = false;
+      ticked = true;
     }
+    return ticked;
   }
 
   std::vector<std::shared_ptr<Entry>> m_entries;

@@ -45,12 +45,8 @@ bool readAvailable(int fd, std::string& out) {
 }
 
 // Waits for the end of the output, handling this thread's events meanwhile.
-// False when the wait was ended from outside (the application is quitting).
-bool collect(int fd, std::string& out) {
-  while (readAvailable(fd, out)) {
-    if (!EventLoop::current().waitFor(fd, EventLoop::Readable, -1)) return false;
-  }
-  return true;
+void collect(int fd, std::string& out) {
+  while (readAvailable(fd, out)) EventLoop::current().waitFor(fd, EventLoop::Readable, -1);
 }
 
 }  // namespace
@@ -102,16 +98,14 @@ Result<std::string> run(const std::vector<std::string>& args) {
   ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
 
   std::string out;
-  const bool ended = collect(fds[0], out);
+  collect(fds[0], out);
   ::close(fds[0]);
-  if (!ended) ::kill(pid, SIGKILL);
   int status = 0;
   pid_t waited;
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   std::erase(running(), pid);
-  if (!ended) return Error{err::DeviceUnavailable, path + ": the wait was interrupted"};
   // Someone else collected it (SIGCHLD ignored): what it printed is all we know.
   if (waited < 0) return out;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return out;

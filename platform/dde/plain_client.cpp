@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "event_loop.h"
 #include "link_names.h"
@@ -19,6 +20,14 @@ struct Unref {
   void operator()(DBusMessage* m) const { dbus_message_unref(m); }
 };
 using Message = std::unique_ptr<DBusMessage, Unref>;
+
+// What came back for a call: the answer, or the name and message of the
+// error answer (one of the bus's own when none came).
+struct PlainClientAnswer {
+  Message reply;
+  std::string error;
+  std::string detail;
+};
 
 // libdbus refuses a text that is not valid UTF-8; a broken sequence goes as
 // U+FFFD, as the link's Qt side sends it.
@@ -55,6 +64,21 @@ bool appendTexts(DBusMessage* m, std::initializer_list<std::string_view> texts) 
   return true;
 }
 
+// The answer, or an error answer's name and message.
+PlainClientAnswer answerOf(Message came) {
+  PlainClientAnswer answer;
+  if (dbus_message_get_type(came.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+    answer.reply = std::move(came);
+    return answer;
+  }
+  answer.error = dbus_message_get_error_name(came.get());
+  const char* text = nullptr;
+  if (dbus_message_get_args(came.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text) {
+    answer.detail = text;
+  }
+  return answer;
+}
+
 int millisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left + 1, 0, 0x7fffffff));
@@ -62,13 +86,7 @@ int millisecondsUntil(Clock::time_point when) {
 
 }  // namespace
 
-// What came back for a call: the answer, or the name and message of the
-// error answer (one of the bus's own when none came).
-struct PlainClient::Answer {
-  Message reply;
-  std::string error;
-  std::string detail;
-};
+struct PlainClient::Answer : PlainClientAnswer {};
 
 PlainClient::PlainClient() : m_timeoutMs(defaultLinkTimeoutMs()) {}
 
@@ -76,6 +94,7 @@ PlainClient::PlainClient(std::string busAddress)
     : m_busAddress(std::move(busAddress)), m_timeoutMs(defaultLinkTimeoutMs()) {}
 
 PlainClient::~PlainClient() {
+  for (DBusMessage* m : m_arrived) dbus_message_unref(m);
   if (m_connection) {
     dbus_connection_close(m_connection);
     dbus_connection_unref(m_connection);
@@ -87,8 +106,11 @@ void PlainClient::setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : defaultLink
 Status PlainClient::connect() {
   if (m_connection && dbus_connection_get_is_connected(m_connection)) return {};
   if (m_connection) {
+    dbus_connection_close(m_connection);
     dbus_connection_unref(m_connection);
     m_connection = nullptr;
+    for (DBusMessage* m : m_arrived) dbus_message_unref(m);
+    m_arrived.clear();
   }
   DBusError e;
   dbus_error_init(&e);
@@ -126,24 +148,37 @@ PlainClient::Answer PlainClient::call(DBusMessage* message) {
     int socket = -1;
     return dbus_connection_get_socket(m_connection, &socket) ? socket : -1;
   }();
+  // A call made by a tick inside this wait, on this client, may take this
+  // call's answer off the connection: it is kept for this call then.
+  m_waiting.push_back(serial);
+  struct Done {
+    std::vector<dbus_uint32_t>& waiting;
+    ~Done() { waiting.pop_back(); }
+  } done{m_waiting};
   for (;;) {
     // Writes what is queued and reads what has come, without waiting.
     dbus_connection_read_write(m_connection, 0);
     while (DBusMessage* in = dbus_connection_pop_message(m_connection)) {
-      Message came(in);
       const int type = dbus_message_get_type(in);
-      if ((type != DBUS_MESSAGE_TYPE_METHOD_RETURN && type != DBUS_MESSAGE_TYPE_ERROR) ||
-          dbus_message_get_reply_serial(in) != serial) {
-        continue;  // a signal of the bus (NameAcquired ...), nothing of ours
+      const dbus_uint32_t to = dbus_message_get_reply_serial(in);
+      if ((type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) && to != serial &&
+          std::find(m_waiting.begin(), m_waiting.end(), to) != m_waiting.end()) {
+        m_arrived.push_back(in);  // the answer of a call that waits further out
+        continue;
       }
-      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
-        answer.reply = std::move(came);
-        return answer;
+      Message came(in);
+      if (to == serial && (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR)) {
+        return {answerOf(std::move(came))};
       }
-      answer.error = dbus_message_get_error_name(in);
-      const char* text = nullptr;
-      if (dbus_message_get_args(in, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text) answer.detail = text;
-      return answer;
+      // A signal of the bus (NameAcquired ...), or the late answer of a call
+      // that has given up waiting: nothing of ours any more.
+    }
+    for (auto it = m_arrived.begin(); it != m_arrived.end(); ++it) {
+      if (dbus_message_get_reply_serial(*it) == serial) {
+        Message came(*it);
+        m_arrived.erase(it);
+        return {answerOf(std::move(came))};
+      }
     }
     if (!dbus_connection_get_is_connected(m_connection) || fd < 0) {
       answer.error = DBUS_ERROR_DISCONNECTED;

@@ -25,6 +25,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.h"
 
@@ -78,6 +79,11 @@ class PlainClient {
   std::string m_item;
   // The application that answered this client's last call, if it did.
   std::string m_answered;
+  // The serials of the calls waiting, innermost last (a tick inside a wait
+  // may make a call of its own), and answers taken off the connection for a
+  // call further out.
+  std::vector<unsigned> m_waiting;
+  std::vector<DBusMessage*> m_arrived;
 };
 
 }  // namespace pel::dde

@@ -7,12 +7,14 @@
 #include <optional>
 
 namespace pel::ui {
-namespace {
 
-class QtTimer : public pel::EventLoop::Timer {
+class QtLoopTimer : public pel::EventLoop::Timer {
  public:
-  explicit QtTimer(std::function<void()> tick) {
-    QObject::connect(&m_timer, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
+  QtLoopTimer(QtEventLoop& loop, std::function<void()> tick) {
+    QObject::connect(&m_timer, &QTimer::timeout, [&loop, tick = std::move(tick)] {
+      tick();
+      loop.ticked();
+    });
   }
   void start(int intervalMs) override { m_timer.start(intervalMs); }
   void stop() override { m_timer.stop(); }
@@ -21,14 +23,21 @@ class QtTimer : public pel::EventLoop::Timer {
   QTimer m_timer;
 };
 
-}  // namespace
-
 std::unique_ptr<pel::EventLoop::Timer> QtEventLoop::makeTimer(std::function<void()> tick) {
-  return std::make_unique<QtTimer>(std::move(tick));
+  return std::make_unique<QtLoopTimer>(*this, std::move(tick));
+}
+
+void QtEventLoop::ticked() {
+  for (QEventLoop* wait : m_waits) wait->quit();
 }
 
 bool QtEventLoop::waitFor(int fd, int events, int timeoutMs) {
   QEventLoop loop;
+  m_waits.push_back(&loop);
+  struct Leave {
+    std::vector<QEventLoop*>& waits;
+    ~Leave() { waits.pop_back(); }
+  } leave{m_waits};
   bool ready = false;
   auto done = [&] {
     ready = true;

@@ -4,7 +4,11 @@
 // the link's server answers calls while a timer, a link call or the helper
 // is waited for. ui::Application installs it.
 
+#include <vector>
+
 #include "event_loop.h"
+
+class QEventLoop;
 
 namespace pel::ui {
 
@@ -13,6 +17,13 @@ class QtEventLoop : public pel::EventLoop {
   std::unique_ptr<Timer> makeTimer(std::function<void()> tick) override;
   bool waitFor(int fd, int events, int timeoutMs) override;
   int run() override;
+
+ private:
+  friend class QtLoopTimer;
+  // Ends the waits that run: a timer of this loop has ticked.
+  void ticked();
+
+  std::vector<QEventLoop*> m_waits;
 };
 
 }  // namespace pel::ui

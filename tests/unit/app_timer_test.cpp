@@ -91,24 +91,33 @@ TEST_P(AppTimer, DisabledItDoesNotTick) {
   EXPECT_GE(idleTicks, 1);
 }
 
-TEST_P(AppTimer, AWaitForADescriptorEndsWhenItIsReadyOrItsTimeIsUp) {
+TEST_P(AppTimer, AWaitEndsWhenItsDescriptorIsReadyATimerTickedOrItsTimeIsUp) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
+  pel::EventLoop& loop = pel::EventLoop::current();
   pel::app::Timer writer(20, true);
   int ticks = 0;
   writer.onTick = [&] {
     if (++ticks == 3) (void)!::write(fds[1], "x", 1);
   };
-  EXPECT_TRUE(pel::EventLoop::current().waitFor(fds[0], pel::EventLoop::Readable, 20000))
-      << "readable once a tick in the wait wrote to it";
+  // Each tick ends the wait, so that its caller looks again: the third tick
+  // wrote what the caller waits for.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(loop.waitFor(fds[0], pel::EventLoop::Readable, 20000)) << "a tick ends the wait";
+  EXPECT_EQ(ticks, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  bool ready = false;
+  for (int waits = 0; !ready && waits < 100; ++waits) ready = loop.waitFor(fds[0], pel::EventLoop::Readable, 20000);
+  EXPECT_TRUE(ready) << "readable once a tick in the wait wrote to it";
   EXPECT_GE(ticks, 3);
   char c;
   ASSERT_EQ(::read(fds[0], &c, 1), 1);
+
   writer.setEnabled(false);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(pel::EventLoop::current().waitFor(fds[0], pel::EventLoop::Readable, 50)) << "nothing came";
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-  EXPECT_TRUE(pel::EventLoop::current().waitFor(fds[1], pel::EventLoop::Writable, 20000));
+  const auto quiet = std::chrono::steady_clock::now();
+  EXPECT_FALSE(loop.waitFor(fds[0], pel::EventLoop::Readable, 50)) << "nothing came";
+  EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(50));
+  EXPECT_TRUE(loop.waitFor(fds[1], pel::EventLoop::Writable, 20000));
   ::close(fds[0]);
   ::close(fds[1]);
 }

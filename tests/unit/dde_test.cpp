@@ -576,6 +576,28 @@ TEST_P(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "request text1", "poke ends one"}));
 }
 
+// A timer's handler inside a wait uses the same client for a call of its own;
+// the answer of the waiting call comes while that inner call waits, and is
+// still the waiting call's when its wait goes on.
+TEST_P(LinkTest, ACallInsideAWaitOnTheSameClientLeavesTheWaitingCallItsAnswer) {
+  SlowItems items;
+  auto server = serve(items);
+  AnyClient& link = client();
+  link.setTimeoutMs(kGuardMs);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
+  pel::Result<QString> inner = pel::Error{0, "the timer did not fire"};
+  soon([&] {
+    items.letGoAndWait();  // the outer poke's answer is on its way
+    if (!link.open("Pelhost|Form2", "text1").ok()) return;
+    inner = link.request();
+  });
+  Status outer = link.poke("outer");
+  EXPECT_TRUE(outer.ok()) << outer.error().detail;
+  ASSERT_TRUE(inner.ok()) << inner.error().detail;
+  EXPECT_EQ(*inner, "reply");
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins outer", "poke ends outer", "request text1"}));
+}
+
 TEST_P(LinkTest, TensOfMegabytesTravelBothWays) {
   ItemTable items;
   items.set("Text1", largeText(10'000'000));
