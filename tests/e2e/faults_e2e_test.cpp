@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -43,16 +42,18 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/client.h"
 #include "dde/server.h"
+#include "file_bytes.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -72,24 +73,8 @@ const std::string kFinalMessage =
     "Thne preliminary files are now copied. Setup will now start the main procedure. You'll need to restart "
     "Windows to use this program.";
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "faults_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using pel::test::readFile;
+using pel::test::writeFile;
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -211,7 +196,7 @@ bool found(const char* program) { return !QStandardPaths::findExecutable(program
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     static int n = 0;
     connectionName = QString("faults%1").arg(++n);
@@ -228,15 +213,12 @@ class Faults : public ::testing::Test {
     // As the editor leaves it after every close request: save's timer, which
     // ticks while save waits, finds nothing to do.
     writeFile(work + "/file2.tmp", "\r\n");
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
-    for (const char* name : {"DISPLAY", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_MODAL", "PELMORA_WINDOWS_DIR"}) {
-      env.remove(name);
-    }
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .offscreen()
+              .uiLog(logPath)
+              .uiScript(scriptPath)
+              .without({"DISPLAY", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_MODAL", "PELMORA_WINDOWS_DIR"});
   }
   void TearDown() override {
     editor.reset();
@@ -341,8 +323,7 @@ class FaultsOnDisplay : public Faults {
     if (::testing::Test::IsSkipped() || HasFatalFailure()) return;
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: no close request can be made";
     if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    env = pel::test::ProgramEnv(env).display(x.display());
     programs = root.folder() + "/programs";
     records = root.folder() + "/records";
     root.makeFolder(programs);
@@ -766,8 +747,7 @@ class FaultsWithDisplayIfAny : public Faults {
   void SetUp() override {
     Faults::SetUp();
     if (x.ok() && found("xdotool")) {
-      env.insert("DISPLAY", x.display());
-      env.insert("QT_QPA_PLATFORM", "xcb");
+      env = pel::test::ProgramEnv(env).display(x.display());
     }
   }
   bool display() const { return env.value("QT_QPA_PLATFORM") == "xcb"; }
@@ -825,7 +805,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
 class SetupReadOnly : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
     if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     if (::geteuid() == 0 && !found("setpriv")) GTEST_SKIP() << "running as root without setpriv";
@@ -839,13 +819,11 @@ class SetupReadOnly : public ::testing::Test {
     for (const char* source : {"save.exe", "store under.exe", "open.exe", "print.exe", "blank page.exe"}) {
       writeFile(medium + "/" + source, std::string("the program ") + source);
     }
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(root.folder() + "/ui.log"));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
-    env.remove("PELMORA_WINDOWS_DIR");
+    env = pel::test::ProgramEnv(root)
+              .display(x.display())
+              .uiLog(root.folder() + "/ui.log")
+              .uiScript(root.folder() + "/answers")
+              .without({"PELMORA_WINDOWS_DIR"});
   }
 
   // Every file below a folder with its bytes, and every folder with its mode.

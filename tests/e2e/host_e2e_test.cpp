@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
 #include <QThread>
 #include <fstream>
 
+#include "core_app.h"
 #include "dde/client.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -19,18 +20,10 @@ namespace {
 
 using pel::test::Program;
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "host_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
-
 class HostProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     static int n = 0;
     connectionName = QString("e2e%1").arg(++n);
@@ -39,12 +32,7 @@ class HostProcess : public ::testing::Test {
     ASSERT_TRUE(connection->isConnected());
     work = root.host("work");
     root.makeFolder(work);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+    env = pel::test::ProgramEnv(root).bus(bus.address()).offscreen().uiLog(work + "/ui.log").uiScript(work + "/answers");
     std::ofstream(work + "/answers").flush();
   }
   void TearDown() override {
@@ -149,9 +137,7 @@ class HostOnDisplay : public HostProcess {
   void SetUp() override {
     HostProcess::SetUp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("PELMORA_UI_SCRIPT");
+    env = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
     xenv = env;
   }
   std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, xenv); }

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -36,8 +35,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dospath.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -56,14 +57,6 @@ const std::string FinalMessage =
     "Windows to use this program.";
 const std::string SaveWithoutEditor =
     "There does not seem to be a document open. If there is, please report the bug and the error #282.";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "install_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 // This process's children, as the process table tells them.
 std::set<pid_t> children() {
@@ -90,7 +83,7 @@ std::set<pid_t> children() {
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -107,14 +100,12 @@ class Install : public ::testing::Test {
     logPath = root.folder() + "/ui.log";
     scriptPath = root.folder() + "/answers";
 
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
-    for (const char* name : {"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"}) env.remove(name);
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .uiLog(logPath)
+              .uiScript(scriptPath)
+              .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"});
     baseline = children();
   }
   void TearDown() override {
@@ -292,16 +283,15 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
 class SecondStage : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(fs::is_regular_file(pel::test::medium("setup2.exe"))) << "build setup2.exe first";
     startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
     logPath = root.folder() + "/ui.log";
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
-    for (const char* name : {"DISPLAY", "PELMORA_WINDOWS_DIR", "PELMORA_CODEPAGE"}) env.remove(name);
+    env = pel::test::ProgramEnv(root)
+              .offscreen()
+              .uiLog(logPath)
+              .uiScript(root.folder() + "/answers")
+              .without({"DISPLAY", "PELMORA_WINDOWS_DIR", "PELMORA_CODEPAGE"});
     root.addDrive('D', root.host("disk_d"));
   }
   // Runs a copy of setup2 placed in `mediumHost` (with the medium as its

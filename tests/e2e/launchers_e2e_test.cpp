@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QFile>
@@ -34,8 +33,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/server.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -55,14 +56,6 @@ const std::string StartIniHint =
 const std::string SetupHint =
     "Run setup.exe from the install medium again: it makes the Start-menu folder and its start.ini.";
 const std::string InstallDos = "C:\\Program Files\\Pelmora";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "launchers_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 struct Launcher {
   const char* file;     // its name in the Start-menu folder
@@ -120,7 +113,7 @@ std::set<pid_t> children() {
 class Launchers : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     // Programs whose launcher has ended become children of this process.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     ASSERT_TRUE(bus.ok()) << bus.error();
@@ -144,15 +137,12 @@ class Launchers : public ::testing::Test {
     standIns(install);
     startIni(InstallDos);
 
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
-    for (const char* name : {"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"}) {
-      env.remove(name);
-    }
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .offscreen()
+              .uiLog(logPath)
+              .uiScript(scriptPath)
+              .without({"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"});
     baseline = children();
   }
   void TearDown() override {

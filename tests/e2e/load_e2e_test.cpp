@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -40,10 +39,12 @@
 #include <string>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/client.h"
 #include "dde/names.h"
 #include "dde/server.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -55,14 +56,6 @@ constexpr int kClients = 50;
 constexpr int kCallsPerClient = 100;
 // Generous guard against a hung test; no result depends on it.
 constexpr int kGuardMs = 60000;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "load_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 // One call of a client: a poke of the item with the text, or a request.
 struct Call {
@@ -194,7 +187,7 @@ std::vector<Call> editorCalls(int client) {
 class Load : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     address = QString::fromStdString(bus.address());
     connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "load_test"));
@@ -248,12 +241,8 @@ TEST_F(Load, FiftyClientsAtOnceTheEditorAnswersEveryCallInOrderAndStaysResponsiv
   for (int i = 1; text.size() < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
   std::ofstream(work + "/doc.txt", std::ios::binary) << text;
   const std::string caption = "Z:" + work + "/doc.txt";
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
-  env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+  const QProcessEnvironment env =
+      pel::test::ProgramEnv(root).bus(bus.address()).offscreen().uiScript(work + "/answers").uiLog(work + "/ui.log");
   std::ofstream(work + "/answers").flush();
   editor = std::make_unique<pel::test::Program>("pelhost.exe", QStringList{QString::fromStdString(caption)}, work,
                                                 env);

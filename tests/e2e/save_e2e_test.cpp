@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -28,9 +27,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/client.h"
 #include "dde/server.h"
+#include "file_bytes.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -41,24 +43,8 @@ using pel::test::Program;
 // Generous guards against a hung test; no result depends on them.
 constexpr int kGuardMs = 20000;
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "save_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using pel::test::readFile;
+using pel::test::writeFile;
 
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
@@ -162,7 +148,7 @@ void smallDisk() {
 class SaveProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     work = root.host("work");
     root.makeFolder(work);
@@ -174,14 +160,12 @@ class SaveProcess : public ::testing::Test {
               "#!/bin/sh\n"
               "printf '%s\\n' \"style $PELMORA_SHOW\" \"arguments $#\" \"in $PWD\" > pelstore-started.txt\n");
     ::chmod((programs + "/pelstore.exe").c_str(), 0755);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
-    env.remove("PELMORA_LINK_TIMEOUT_MS");
-    env.remove("PELMORA_MODAL");
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .offscreen()
+              .uiLog(work + "/ui.log")
+              .uiScript(work + "/answers")
+              .without({"PELMORA_LINK_TIMEOUT_MS", "PELMORA_MODAL"});
     writeFile(work + "/answers", "");
     // As the editor leaves it after every close request: a tick finds nothing to do.
     writeFile(work + "/file2.tmp", "\r\n");
@@ -582,7 +566,7 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
 }
 
 TEST(SaveProgram, LinksNeitherQtNorDisplayLibraries) {
-  app();
+  pel::test::coreApp();
   const QString program = QString::fromStdString(pel::test::medium("save.exe"));
   const std::string needed = pel::test::run("ldd", {program}, QProcessEnvironment::systemEnvironment());
   ASSERT_NE(needed.find("libdbus-1"), std::string::npos) << needed;
@@ -592,19 +576,15 @@ TEST(SaveProgram, LinksNeitherQtNorDisplayLibraries) {
 }
 
 TEST(SaveWithoutEditor, SaysSoWith282AndEnds) {
-  app();
+  pel::test::coreApp();
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   ASSERT_TRUE(bus.ok()) << bus.error();
   const std::string work = root.host("work");
   root.makeFolder(work);
   writeFile(work + "/answers", "");
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
-  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+  const QProcessEnvironment env =
+      pel::test::ProgramEnv(root).bus(bus.address()).offscreen().uiLog(work + "/ui.log").uiScript(work + "/answers");
   SaveRun run = startProgram(pel::test::medium("save.exe"), {}, work, env);
   ASSERT_TRUE(run.ended());
   EXPECT_EQ(run.exitCode(), 0);
@@ -690,8 +670,7 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
 TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
   const std::string seam = root.host("seam");
   root.makeFolder(seam);
-  env.insert("PELMORA_UI_LOG", QString::fromStdString(seam + "/ui.log"));
-  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(seam + "/answers"));
+  env = pel::test::ProgramEnv(env).uiLog(seam + "/ui.log").uiScript(seam + "/answers");
   writeFile(seam + "/answers", "");
   ::unlink((work + "/file2.tmp").c_str());
   ASSERT_EQ(::chmod(work.c_str(), 0555), 0);
@@ -711,19 +690,17 @@ TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
 // answers it) when the tick routine ends the program, or save is killed: the
 // box goes with it.
 TEST(SaveBox, TheHelpersBoxEndsWithSave) {
-  app();
+  pel::test::coreApp();
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   ASSERT_TRUE(bus.ok()) << bus.error();
   const std::string work = root.host("work");
   root.makeFolder(work);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
-  env.remove("PELMORA_UI_SCRIPT");
-  env.remove("PELMORA_MODAL");
+  const QProcessEnvironment env = pel::test::ProgramEnv(root)
+                                      .bus(bus.address())
+                                      .offscreen()
+                                      .uiLog(work + "/ui.log")
+                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL"});
   struct Row {
     const char* name;
     std::function<void(SaveRun&)> end;

@@ -5,52 +5,41 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
 #include <QThread>
 #include <fstream>
 #include <sys/stat.h>
 
+#include "core_app.h"
 #include "dde/client.h"
+#include "file_bytes.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
 namespace {
 
 using pel::test::Program;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "save_on_close_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
+using pel::test::readFile;
 
 class SaveOnClose : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(bus.ok()) << bus.error();
     work = root.host("work");
     root.makeFolder(work);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .uiLog(work + "/ui.log")
+              .uiScript(work + "/answers");
   }
 
   void answers(const std::string& lines) { std::ofstream(work + "/answers", std::ios::binary) << lines; }
-  std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
   std::string windowNamed(const QString& name) {
     std::string id;
@@ -73,7 +62,7 @@ class SaveOnClose : public ::testing::Test {
       pel::test::run("/usr/bin/python3",
                      {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, env);
       for (int i = 0; i < 30; ++i) {
-        if (read(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos) return;
+        if (readFile(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos) return;
         QThread::msleep(100);
       }
     }
@@ -97,11 +86,11 @@ TEST_F(SaveOnClose, ATitledWindowIsWrittenBySaveAndClosedByTheEditor) {
   type(window, "d");
   closeRequest(window);
   EXPECT_TRUE(editor.waitForEnd(15000)) << "the saved window closes, and with it the editor";
-  EXPECT_EQ(read(doc), "abcd\r\n") << "the click below the text put the caret at its end";
-  std::string log = read(work + "/ui.log");
+  EXPECT_EQ(readFile(doc), "abcd\r\n") << "the click below the text put the caret at its end";
+  std::string log = readFile(work + "/ui.log");
   EXPECT_NE(log.find("\"title\":\"Document Changed\""), std::string::npos) << log;
   EXPECT_EQ(log.find("\"program\":\"save\""), std::string::npos) << "save showed nothing: " << log;
-  EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
+  EXPECT_EQ(readFile(work + "/file2.tmp"), "\r\n");
 }
 
 TEST_F(SaveOnClose, AnUntitledWindowGoesOnThroughPelstoreAndItsSaveDialog) {
@@ -113,8 +102,8 @@ TEST_F(SaveOnClose, AnUntitledWindowGoesOnThroughPelstoreAndItsSaveDialog) {
   type(window, "hello");
   closeRequest(window);
   EXPECT_TRUE(editor.waitForEnd(20000));
-  EXPECT_EQ(read(out), "hello") << "pelstore writes the text with nothing appended";
-  std::string log = read(work + "/ui.log");
+  EXPECT_EQ(readFile(out), "hello") << "pelstore writes the text with nothing appended";
+  std::string log = readFile(work + "/ui.log");
   EXPECT_NE(log.find("\"kind\":\"savedialog\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"flags\":2054"), std::string::npos) << log;
 }
@@ -136,7 +125,7 @@ TEST_F(SaveOnClose, AFailedSaveLeavesTheWindowOpenWithItsChanges) {
   std::string log;
   for (int i = 0; i < 100 && log.find("Unknown Error #76") == std::string::npos; ++i) {
     QThread::msleep(100);
-    log = read(work + "/ui.log");
+    log = readFile(work + "/ui.log");
   }
   EXPECT_NE(log.find("Unknown Error #76. Please report this in the bug report. Quitting."), std::string::npos)
       << log;

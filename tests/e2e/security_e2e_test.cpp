@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
@@ -27,14 +26,16 @@
 #include <functional>
 #include <memory>
 #include <pwd.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/client.h"
+#include "file_bytes.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -45,24 +46,8 @@ namespace fs = std::filesystem;
 // Generous guard against a hung program; no result depends on it.
 constexpr int kGuardMs = 20000;
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "security_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using pel::test::readFile;
+using pel::test::writeFile;
 
 bool found(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
@@ -294,7 +279,7 @@ class SharedBus {
 };
 
 TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
-  app();
+  pel::test::coreApp();
   if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to make a second user and run a client as it";
   for (const char* tool : {"useradd", "userdel", "setpriv", "gdbus", "busctl"}) {
     if (!found(tool)) GTEST_SKIP() << "skipped: " << tool << " is not installed";
@@ -313,13 +298,12 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   const std::string doc = work + "/notes.txt";
   writeFile(doc, "the document\r\n");
   const std::string caption = dos(doc);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(open + "/answers"));
-  env.insert("PELMORA_UI_LOG", QString::fromStdString(open + "/ui.log"));
-  env.remove("PELMORA_LINK_TIMEOUT_MS");
+  const QProcessEnvironment env = pel::test::ProgramEnv(root)
+                                      .bus(bus.address().toStdString())
+                                      .offscreen()
+                                      .uiScript(open + "/answers")
+                                      .uiLog(open + "/ui.log")
+                                      .without({"PELMORA_LINK_TIMEOUT_MS"});
   for (const char* f : {"/answers", "/ui.log", "/answers.lock"}) {
     writeFile(open + f, "");
     ::chmod((open + f).c_str(), 0666);
@@ -416,19 +400,16 @@ std::string shellTrap(int first) {
 class NoShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     records = root.folder() + "/records";
     root.makeFolder(records);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(root.folder() + "/ui.log"));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
-    for (const char* name : {"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"}) {
-      env.remove(name);
-    }
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .offscreen()
+              .uiLog(root.folder() + "/ui.log")
+              .uiScript(root.folder() + "/answers")
+              .without({"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"});
     writeFile(root.folder() + "/answers", "");
   }
 
@@ -515,8 +496,7 @@ TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
   pel::test::XServer x;
   if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's text box cannot be typed into";
   if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  env.insert("DISPLAY", x.display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  env = pel::test::ProgramEnv(env).display(x.display());
   const std::string medium = root.host("medium");
   root.makeFolder(medium);
   ASSERT_TRUE(fs::copy_file(pel::test::medium("setup.exe"), medium + "/setup.exe"));
@@ -554,7 +534,7 @@ TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
 class SeamUnset : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: no box can be seen";
     if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(bus.ok()) << bus.error();
@@ -565,14 +545,10 @@ class SeamUnset : public ::testing::Test {
     // As the editor leaves it: save's timer, ticking while its box is up, finds
     // nothing to do.
     writeFile(work + "/file2.tmp", "\r\n");
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    for (const char* name : {"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"}) {
-      env.remove(name);
-    }
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .without({"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
   }
   std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
   std::string visible(const QString& name) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,20 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "core_app.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "setup_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 const std::string RemoveQuestion =
     "This program will not install well if other versions are already installed. Do you want to click the remove "
@@ -74,7 +67,7 @@ struct Record {
 class SetupOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's windows cannot be driven";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(fs::is_regular_file(pel::test::medium("setup.exe"))) << "build setup.exe first";
@@ -93,14 +86,11 @@ class SetupOnDisplay : public ::testing::Test {
     standIn(medium + "/setup2.exe", "setup2");
     standIn(root.host("drive_c/windows/ST4UNST.EXE"), "ST4UNST");
 
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(log()));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(root.folder() + "/answers"));
-    env.remove("PELMORA_SHOW");
-    env.remove("PELMORA_WINDOWS_DIR");
+    env = pel::test::ProgramEnv(root)
+              .display(x.display())
+              .uiLog(log())
+              .uiScript(root.folder() + "/answers")
+              .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR"});
     xenv = env;
   }
   void TearDown() override {

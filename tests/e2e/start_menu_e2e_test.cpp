@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,8 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "core_app.h"
 #include "dospath.h"
+#include "file_bytes.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -46,14 +48,6 @@ constexpr int kGuardMs = 30000;
 
 const std::string SaveWithoutEditor =
     "There does not seem to be a document open. If there is, please report the bug and the error #282.";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "start_menu_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 // This process's children, as the process table tells them.
 std::set<pid_t> children() {
@@ -90,10 +84,7 @@ std::vector<std::string> namesIn(const std::string& folder, const std::string& s
   return out;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using pel::test::readFile;
 
 // A value of a desktop entry with its string escapes undone.
 std::string unescapeValue(const std::string& v) {
@@ -178,7 +169,7 @@ std::optional<std::vector<std::string>> splitExec(const std::string& line) {
 class StartMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -196,19 +187,15 @@ class StartMenu : public ::testing::Test {
     logPath = root.folder() + "/ui.log";
     scriptPath = root.folder() + "/answers";
 
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .uiLog(logPath)
+              .uiScript(scriptPath)
+              .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_START_MENU_MIRROR"});
     // The programs inherit the XDG folders TempRoot set in this process.
-    env = QProcessEnvironment::systemEnvironment();
     ASSERT_EQ(env.value("XDG_DATA_HOME").toStdString(), root.dataHome());
     ASSERT_EQ(env.value("XDG_CONFIG_HOME").toStdString(), root.configHome());
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
-    for (const char* name : {"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_START_MENU_MIRROR"}) {
-      env.remove(name);
-    }
     baseline = children();
   }
   void TearDown() override {
@@ -299,7 +286,7 @@ class StartMenu : public ::testing::Test {
   std::map<std::string, std::string> mirrorFiles() {
     std::map<std::string, std::string> out;
     for (const std::string& folder : {applications, directories, menus, icons}) {
-      for (const std::string& n : namesIn(folder)) out[folder + "/" + n] = readAll(folder + "/" + n);
+      for (const std::string& n : namesIn(folder)) out[folder + "/" + n] = readFile(folder + "/" + n);
     }
     return out;
   }
@@ -352,7 +339,7 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   ASSERT_EQ(entryNames(), wanted);
   auto found = entries();
   std::string menuText;
-  for (const std::string& n : namesIn(menus, ".menu")) menuText += readAll(menus + "/" + n);
+  for (const std::string& n : namesIn(menus, ".menu")) menuText += readFile(menus + "/" + n);
   for (const std::string& name : wanted) {
     auto& e = found[name];
     EXPECT_EQ(e["Type"], "Application") << name;
@@ -371,7 +358,7 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
     EXPECT_NE(menuText.find("<Directory>" + d + "</Directory>"), std::string::npos) << menuText;
   }
   EXPECT_EQ(submenuNames, std::vector<std::string>{"Pelmora"});
-  EXPECT_EQ(readAll(icons + "/pelmora-window.png"), readAll(PEL_SOURCE_DIR "/resources/window.png"));
+  EXPECT_EQ(readFile(icons + "/pelmora-window.png"), readFile(PEL_SOURCE_DIR "/resources/window.png"));
 
   // --- store under: pelstore's Save dialog, in the Start-menu folder ---
   answers({""});

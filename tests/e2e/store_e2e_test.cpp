@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
@@ -28,9 +27,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_app.h"
 #include "dde/client.h"
 #include "dde/server.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
 
@@ -47,14 +48,6 @@ const char* const kCannotSave =
     "Either no file is selected, the name is invalid, or the StoreUnder application was launched from "
     "command line. type in a valid file and try again.";
 const char* const kStoreDir = "C:\\My Documents";
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "store_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 // The lines a program appended to the log, in order.
 std::vector<QJsonObject> logOf(const std::string& path, const char* program) {
@@ -85,7 +78,7 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
 class StoreProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     static int n = 0;
     connectionName = QString("store%1").arg(++n);
@@ -99,13 +92,12 @@ class StoreProcess : public ::testing::Test {
     root.makeFolder(root.host("drive_c/docs"));
     logPath = work + "/ui.log";
     scriptPath = work + "/answers";
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(logPath));
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(scriptPath));
-    env.remove("DISPLAY");
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .offscreen()
+              .uiLog(logPath)
+              .uiScript(scriptPath)
+              .without({"DISPLAY"});
     std::ofstream(scriptPath).flush();
   }
   void TearDown() override {
@@ -503,9 +495,7 @@ class StoreOnDisplay : public StoreProcess {
     StoreProcess::SetUp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("PELMORA_UI_SCRIPT");
+    env = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
   }
   std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
   // The first visible window of that name other than `besides`, "" when none

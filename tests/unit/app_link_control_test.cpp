@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QSemaphore>
 #include <QThread>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "app/link_control.h"
+#include "core_app.h"
 #include "dde/server.h"
 #include "link.h"
 #include "private_bus.h"
@@ -23,14 +23,6 @@ namespace {
 using pel::LinkMode;
 using pel::app::LinkControl;
 namespace err = pel::err;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "app_link_control_test";
-  static char* argv[] = {name, nullptr};
-  static auto* a = new QCoreApplication(argc, argv);
-  return *a;
-}
 
 // Items as a table; the item "slow" answers a request only after a while.
 class Items : public pel::dde::ItemSource {
@@ -100,7 +92,7 @@ class ServerThread : public QThread {
 class LinkControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     server = std::make_unique<ServerThread>(bus.address(), items);
     ASSERT_TRUE(server->ok());

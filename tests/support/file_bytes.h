@@ -1,0 +1,14 @@
+#pragma once
+// A host file's bytes, read or written whole, as tests look at documents:
+// no line-end or code-page conversion, no folders made.
+
+#include <string>
+
+namespace pel::test {
+
+// The bytes of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+// Replaces the file's bytes (creating it when it is missing).
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace pel::test
