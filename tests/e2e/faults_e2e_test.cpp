@@ -23,14 +23,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -49,12 +47,13 @@
 #include <vector>
 
 #include "core_app.h"
-#include "dde/client.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
+#include "standin_editor.h"
 #include "temp_root.h"
 
 namespace {
@@ -198,11 +197,8 @@ class Faults : public ::testing::Test {
   void SetUp() override {
     pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
-    static int n = 0;
-    connectionName = QString("faults%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
     work = root.host("work");
     docs = root.host("docs");
     root.makeFolder(work);
@@ -222,8 +218,7 @@ class Faults : public ::testing::Test {
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
   void startEditor(const std::string& program, const QStringList& args = {}) {
@@ -231,50 +226,9 @@ class Faults : public ::testing::Test {
     editor->start(program, args, work, env);
   }
 
-  // One client exchange, as the command programs make it: nudge, command,
-  // reply; the error number of the first step that failed, if one did.
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"),
-                          link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    link.close();
-    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  std::string command(const std::string& text) {
-    pel::Result<std::string> r = tryCommand(text);
-    return r ? *r : "<error " + std::to_string(r.number()) + ">";
-  }
-  // Waits for the link, then for the splash to pass: a command poked while the
-  // splash shows would take the place of the first window's "?IsFirstTime".
-  std::string waitForFirstWindow() {
-    waitFor([&] { return pel::dde::Client(*connection).open("Pelhost|Form2", "text2").ok(); });
-    QThread::msleep(4300);
-    std::string name;
-    waitFor([&] {
-      pel::Result<std::string> r = tryCommand("?GetFileName");
-      if (r) name = *r;
-      return !name.empty();
-    });
-    return name;
-  }
-  // Opens a document in a further window, which becomes the most recent one
-  // (windows are stamped in seconds, and a tie goes to the older one).
-  void openDocument(const std::string& dosPath) {
-    QThread::msleep(1100);
-    pel::dde::Client link(*connection);
-    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-    ASSERT_TRUE(link.poke(QString::fromStdString(dosPath)).ok());
-    ASSERT_EQ(command("?GetFileName"), dosPath);
-  }
-
   // Whether the process has a connection of its own on the bus.
   bool onTheBus(qint64 pid) {
-    QDBusConnectionInterface* bus = connection->interface();
+    QDBusConnectionInterface* bus = link->connection().interface();
     for (const QString& name : bus->registeredServiceNames().value()) {
       if (name.startsWith(':') && bus->servicePid(name).value() == pid) return true;
     }
@@ -292,8 +246,7 @@ class Faults : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string work;
   std::string docs;
   std::string logPath;
@@ -455,12 +408,13 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
   startEditor(programs + "/pelhost.exe");
   const std::string untitled = windowNamed("^--UNTITLED--$");
   ASSERT_FALSE(untitled.empty()) << "the first window shows";
-  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   xdotool({"windowfocus", "--sync", QString::fromStdString(untitled)});
   xdotool({"mousemove", "--window", QString::fromStdString(untitled), "60", "60", "click", "1"});
   xdotool({"type", QString::fromStdString(untitledText)});
-  ASSERT_EQ(command("?GetActiveFormContents"), untitledText) << "typed into the untitled window";
-  ASSERT_NO_FATAL_FAILURE(openDocument(titledDos));
+  ASSERT_EQ(link->command("?GetActiveFormContents"), untitledText) << "typed into the untitled window";
+  ASSERT_TRUE(link->openInNewWindow(titledDos).ok());
+  ASSERT_EQ(link->command("?GetFileName"), titledDos);
   ASSERT_FALSE(windowNamed("notes.txt$").empty());
 
   const std::vector<SaveRow> rows = {
@@ -542,12 +496,12 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
     QThread::msleep(kPastCloseTimerMs);
     ASSERT_TRUE(editor->running());
     if (r.fault == Fault::None) {
-      EXPECT_EQ(command("?GetFileName"), "--UNTITLED--") << "the receipt came: the window closes";
+      EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the receipt came: the window closes";
       EXPECT_TRUE(windowGone("notes.txt$"));
-      EXPECT_EQ(command("?GetActiveFormContents"), untitledText) << "the other window is as it was";
+      EXPECT_EQ(link->command("?GetActiveFormContents"), untitledText) << "the other window is as it was";
     } else {
-      EXPECT_EQ(command("?GetFileName"), caption) << "no receipt: the window stays open";
-      EXPECT_TRUE(sameBytes(command("?GetActiveFormContents"), windowText)) << "with its changes";
+      EXPECT_EQ(link->command("?GetFileName"), caption) << "no receipt: the window stays open";
+      EXPECT_TRUE(sameBytes(link->command("?GetActiveFormContents"), windowText)) << "with its changes";
     }
   }
 }
@@ -617,46 +571,12 @@ class KillingEditor : public pel::dde::ItemSource {
   std::atomic<qint64> m_pid{0};
 };
 
-// The stand-in's server in a thread of its own, as another program would run it.
-class ServerThread : public QThread {
- public:
-  ServerThread(const std::string& address, pel::dde::ItemSource& items)
-      : m_address(QString::fromStdString(address)), m_items(items) {
-    start();
-    m_ready.acquire();
-  }
-  ~ServerThread() override {
-    quit();
-    wait();
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  void run() override {
-    static std::atomic<int> n{0};
-    const QString name = QString("faults_standin_%1").arg(++n);
-    {
-      QDBusConnection c = QDBusConnection::connectToBus(m_address, name);
-      pel::dde::Server server("Pelhost", "Form2", m_items, c);
-      m_ok = server.start().ok() && server.ownsName();
-      m_ready.release();
-      exec();
-    }
-    QDBusConnection::disconnectFromBus(name);
-  }
-
-  QString m_address;
-  pel::dde::ItemSource& m_items;
-  QSemaphore m_ready;
-  std::atomic<bool> m_ok{false};
-};
-
 TEST_F(Faults, KilledAtAnyStepOfItsExchangeAProgramLeavesTheFileWhole) {
   const std::string file = docs + "/letter.txt";
   const std::string before = "the letter as it was\r\n";
   const std::string text = "Dear Sir,\r\nthe new letter.";
   KillingEditor standIn(text, dos(file));
-  ServerThread server(bus.address(), standIn);
+  pel::test::StandInEditorThread server(bus.address(), standIn);
   ASSERT_TRUE(server.ok());
 
   struct Program {
@@ -707,7 +627,7 @@ TEST_F(Faults, TheEditorKilledWhileClientsWaitEndsThemWithTheirMessage) {
   writeFile(doc, text);
   writeFile(docs + "/stored.txt", "stored before\r\n");
   startEditor(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(doc))});
-  ASSERT_EQ(waitForFirstWindow(), dos(doc));
+  ASSERT_EQ(link->waitForFirstWindow(), dos(doc));
 
   // The editor hangs: the calls reach its queue and nothing answers them.
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGSTOP), 0);
@@ -762,7 +682,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   const std::string text = documentOf(3000);
   writeFile(doc, text);
   startEditor(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(doc))});
-  ASSERT_EQ(waitForFirstWindow(), dos(doc));
+  ASSERT_EQ(link->waitForFirstWindow(), dos(doc));
   if (display()) {
     ASSERT_FALSE(visibleWindow("notes.txt$").empty());
   }
@@ -775,8 +695,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   ASSERT_TRUE(waitFor([&] { return onTheBus(save.pid()); }));
   QThread::msleep(1000);  // its first poke waits in the stopped editor's queue
   ASSERT_TRUE(save.running());
-  connection.reset();
-  QDBusConnection::disconnectFromBus(connectionName);
+  link->disconnect();
   ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
   ASSERT_TRUE(save.ended()) << "save does not hang when its bus goes";
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGCONT), 0);

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QThread>
 #include <fstream>
 
 #include "core_app.h"
-#include "dde/client.h"
+#include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
@@ -25,11 +24,8 @@ class HostProcess : public ::testing::Test {
   void SetUp() override {
     pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
-    static int n = 0;
-    connectionName = QString("e2e%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
     work = root.host("work");
     root.makeFolder(work);
     env = pel::test::ProgramEnv(root).bus(bus.address()).offscreen().uiLog(work + "/ui.log").uiScript(work + "/answers");
@@ -37,63 +33,16 @@ class HostProcess : public ::testing::Test {
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
   void start(const QStringList& args = {}) { editor = std::make_unique<Program>("pelhost.exe", args, work, env); }
-
-  // One client exchange, as the command programs make it: nudge, command,
-  // reply. The error number of the first step that failed, if one did.
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"),
-                          link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    link.close();
-    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  std::string command(const std::string& text) {
-    pel::Result<std::string> r = tryCommand(text);
-    EXPECT_TRUE(r.ok()) << text << ": error " << r.number();
-    return r ? *r : std::string();
-  }
-
-  // Polls until `wanted(reply)` holds for "?GetFileName" (the editor may still
-  // be starting, or showing its splash); returns the last reply.
-  template <typename Wanted>
-  std::string waitForName(Wanted wanted) {
-    std::string name;
-    for (int i = 0; i < 150; ++i) {
-      pel::Result<std::string> r = tryCommand("?GetFileName");
-      if (r) name = *r;
-      if (r && wanted(name)) break;
-      QThread::msleep(100);
-    }
-    return name;
-  }
-  // Waits for the link, then for the splash to pass: a command poked while the
-  // splash shows would take the place of the first window's "?IsFirstTime".
-  std::string waitForFirstWindow() {
-    for (int i = 0; i < 100; ++i) {
-      pel::dde::Client probe(*connection);
-      if (probe.open("Pelhost|Form2", "text2")) break;
-      QThread::msleep(50);
-    }
-    QThread::msleep(4300);
-    return waitForName([](const std::string& n) { return !n.empty(); });
-  }
 
   std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string work;
   QProcessEnvironment env;
   std::unique_ptr<Program> editor;
@@ -101,34 +50,30 @@ class HostProcess : public ::testing::Test {
 
 TEST_F(HostProcess, OpensAnUntitledWindowAfterTheSplashAndServesTheCommands) {
   start();
-  EXPECT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  EXPECT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   std::ofstream(work + "/a.txt", std::ios::binary) << "line one\r\nline two\n";
-  // Windows stamped in the same second tie, and the lower slot wins.
-  QThread::msleep(1100);
-  pel::dde::Client link(*connection);
-  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-  ASSERT_TRUE(link.poke(QString::fromStdString(dos(work + "/a.txt"))).ok()) << "open a file, no nudge";
-  EXPECT_EQ(command("?GetFileName"), dos(work + "/a.txt"));
-  EXPECT_EQ(command("?GetActiveFormContents"), "line one\r\nline two\n");
+  ASSERT_TRUE(link->openInNewWindow(dos(work + "/a.txt")).ok()) << "open a file, no nudge";
+  EXPECT_EQ(link->command("?GetFileName"), dos(work + "/a.txt"));
+  EXPECT_EQ(link->command("?GetActiveFormContents"), "line one\r\nline two\n");
   EXPECT_TRUE(editor->running());
 }
 
 TEST_F(HostProcess, AMissingFileOnTheCommandLineIsCreatedAndTitled) {
   start({QString::fromStdString(dos(work + "/new file.txt"))});
-  EXPECT_EQ(waitForFirstWindow(), dos(work + "/new file.txt"));
+  EXPECT_EQ(link->waitForFirstWindow(), dos(work + "/new file.txt"));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(work + "/new file.txt")));
-  EXPECT_EQ(command("?GetActiveFormContents"), "");
+  EXPECT_EQ(link->command("?GetActiveFormContents"), "");
 }
 
 TEST_F(HostProcess, ASecondEditorQueuesAndTakesOverWhenTheFirstEnds) {
   start();
-  EXPECT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  EXPECT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   Program second("pelhost.exe", {QString::fromStdString(dos(work + "/second.txt"))}, work, env);
   QThread::msleep(4500);  // its splash has passed; its first window is open, but not on the link
-  EXPECT_EQ(command("?GetFileName"), "--UNTITLED--") << "the first editor still answers";
+  EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the first editor still answers";
   editor->kill();
   std::string wanted = dos(work + "/second.txt");
-  EXPECT_EQ(waitForName([&](const std::string& n) { return n == wanted; }), wanted);
+  EXPECT_EQ(link->waitForName([&](const std::string& n) { return n == wanted; }), wanted);
 }
 
 // Real windows: the window manager's close request, answered by key presses.
@@ -183,7 +128,7 @@ TEST_F(HostOnDisplay, CloseRequestAsksAndItsAnswersWorkWithKeys) {
   xdotool({"type", "typed"});
   xdotool({"key", "Return"});
   xdotool({"type", "more"});
-  EXPECT_EQ(command("?GetActiveFormContents"), "typed\r\nmore");
+  EXPECT_EQ(link->command("?GetActiveFormContents"), "typed\r\nmore");
 
   closeRequest(window);
   answerBox("Escape");  // Cancel

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QJsonDocument>
@@ -37,6 +36,7 @@
 
 #include "core_app.h"
 #include "dospath.h"
+#include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
@@ -92,9 +92,8 @@ class Install : public ::testing::Test {
                           "pelpick.exe", "pelhost.exe", "save.exe"}) {
       ASSERT_TRUE(fs::is_regular_file(pel::test::medium(p))) << "build " << p << " first";
     }
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "install"));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
     medium = fs::canonical(PEL_MEDIUM_DIR).string();
     startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
     logPath = root.folder() + "/ui.log";
@@ -115,8 +114,7 @@ class Install : public ::testing::Test {
       if (baseline.count(pid) == 0) ::kill(pid, SIGKILL);
     }
     waitForAdopted();
-    connection.reset();
-    QDBusConnection::disconnectFromBus("install");
+    link.reset();
   }
 
   // Waits until every program adopted since SetUp has ended.
@@ -193,7 +191,7 @@ class Install : public ::testing::Test {
   pel::test::TempRoot root;
   pel::test::XServer x;
   pel::test::PrivateBus bus;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string medium;
   std::string startMenu;
   std::string logPath;
@@ -259,11 +257,11 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   const QString pelhost = "org.pelmora.dde.Pelhost";
   bool registered = false;
   for (int i = 0; i < kGuardMs / 50 && !registered; ++i) {
-    registered = connection->interface()->isServiceRegistered(pelhost);
+    registered = link->connection().interface()->isServiceRegistered(pelhost);
     if (!registered) QThread::msleep(50);
   }
   ASSERT_TRUE(registered) << "the editor took its name on the bus";
-  const pid_t editor = static_cast<pid_t>(connection->interface()->servicePid(pelhost).value());
+  const pid_t editor = static_cast<pid_t>(link->connection().interface()->servicePid(pelhost).value());
   ASSERT_TRUE(children().count(editor)) << "the editor is the one blank page started";
   EXPECT_EQ(cwdOf(editor), fs::canonical(startMenu).string()) << "it began in the Start-menu folder";
   ::kill(editor, SIGTERM);

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -35,6 +34,7 @@
 
 #include "core_app.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
@@ -120,11 +120,8 @@ class Launchers : public ::testing::Test {
     for (const Launcher& l : All) {
       ASSERT_TRUE(fs::is_regular_file(pel::test::medium(l.file))) << "build " << l.file << " first";
     }
-    static int n = 0;
-    connectionName = QString("launchers%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
 
     startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
     install = root.host("drive_c/Program Files/Pelmora");
@@ -147,8 +144,7 @@ class Launchers : public ::testing::Test {
   }
   void TearDown() override {
     waitForAdopted();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
   // pelstore.exe, pelpick.exe and pelhost.exe in `folder`, each writing down
@@ -280,8 +276,7 @@ class Launchers : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string startMenu;
   std::string install;
   std::string work;
@@ -498,7 +493,7 @@ TEST_F(Launchers, BlankPageAsksARunningEditorForAWindowAndStartsNothing) {
     NotingTable items;
     if (r.hasCommandBox) items.set("Text2", "");
     items.set("Text1", "");
-    pel::dde::Server server("Pelhost", "Form2", items, *connection);
+    pel::dde::Server server("Pelhost", "Form2", items, link->connection());
     ASSERT_TRUE(server.start().ok()) << r.name;
     if (!r.answers) env.insert("PELMORA_LINK_TIMEOUT_MS", "300");
     EXPECT_EQ(run(BlankPage, r.answers), r.status) << r.name;

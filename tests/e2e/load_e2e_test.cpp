@@ -23,7 +23,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEventLoop>
-#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -43,9 +42,11 @@
 #include "dde/client.h"
 #include "dde/names.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
+#include "standin_editor.h"
 #include "temp_root.h"
 
 namespace {
@@ -190,30 +191,12 @@ class Load : public ::testing::Test {
     pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
     address = QString::fromStdString(bus.address());
-    connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "load_test"));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus("load_test");
-  }
-
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"),
-                          link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    link.close();
-    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  std::string command(const std::string& text) {
-    pel::Result<std::string> r = tryCommand(text);
-    return r ? *r : "<error " + std::to_string(r.number()) + ">";
+    link.reset();
   }
 
   // Runs the clients at once with these calls; they have all ended on return.
@@ -230,7 +213,7 @@ class Load : public ::testing::Test {
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   QString address;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<pel::test::Program> editor;
 };
 
@@ -246,16 +229,7 @@ TEST_F(Load, FiftyClientsAtOnceTheEditorAnswersEveryCallInOrderAndStaysResponsiv
   std::ofstream(work + "/answers").flush();
   editor = std::make_unique<pel::test::Program>("pelhost.exe", QStringList{QString::fromStdString(caption)}, work,
                                                 env);
-  for (int i = 0; i < 100 && !pel::dde::Client(*connection).open("Pelhost|Form2", "text2"); ++i) {
-    QThread::msleep(50);
-  }
-  QThread::msleep(4300);  // the splash passes and the document's window opens
-  std::string name;
-  for (int i = 0; i < 100 && name != caption; ++i) {
-    name = command("?GetFileName");
-    if (name != caption) QThread::msleep(100);
-  }
-  ASSERT_EQ(name, caption);
+  ASSERT_EQ(link->waitForFirstWindow(), caption);
 
   Prober prober(address);
   std::latch go(kClients + 1);
@@ -303,8 +277,8 @@ TEST_F(Load, FiftyClientsAtOnceTheEditorAnswersEveryCallInOrderAndStaysResponsiv
   EXPECT_TRUE(probedDuringTheLoad) << "a probe was waiting while the load was being answered";
 
   EXPECT_TRUE(editor->running());
-  EXPECT_EQ(command("?GetFileName"), caption) << "one window, as it was";
-  EXPECT_EQ(command("?GetActiveFormContents"), text);
+  EXPECT_EQ(link->command("?GetFileName"), caption) << "one window, as it was";
+  EXPECT_EQ(link->command("?GetActiveFormContents"), text);
 }
 
 // The platform's server under the same load: the pokes of each client reach
@@ -339,38 +313,9 @@ class NotingItems : public pel::dde::ItemSource {
   std::vector<std::vector<int>> m_seen = std::vector<std::vector<int>>(kClients);
 };
 
-class ServerThread : public QThread {
- public:
-  ServerThread(QString address, pel::dde::ItemSource& items) : m_address(std::move(address)), m_items(items) {
-    start();
-    m_ready.acquire();
-  }
-  ~ServerThread() override {
-    quit();
-    wait();
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  void run() override {
-    {
-      QDBusConnection c = QDBusConnection::connectToBus(m_address, "load_server");
-      pel::dde::Server server("Pelhost", "Form2", m_items, c);
-      m_ok = server.start().ok() && server.ownsName();
-      m_ready.release();
-      exec();
-    }
-    QDBusConnection::disconnectFromBus("load_server");
-  }
-  QString m_address;
-  pel::dde::ItemSource& m_items;
-  QSemaphore m_ready;
-  std::atomic<bool> m_ok{false};
-};
-
 TEST_F(Load, FiftyClientsAtOnceTheServerDispatchesEachClientsPokesInItsOrder) {
   NotingItems items;
-  ServerThread server(address, items);
+  pel::test::StandInEditorThread server(bus.address(), items);
   ASSERT_TRUE(server.ok());
   std::latch go(kClients + 1);
   auto clients = runClients(

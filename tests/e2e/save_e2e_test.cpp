@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,12 +27,13 @@
 #include <vector>
 
 #include "core_app.h"
-#include "dde/client.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
+#include "standin_editor.h"
 #include "temp_root.h"
 
 namespace {
@@ -196,67 +196,21 @@ class SaveWithEditor : public SaveProcess {
  protected:
   void SetUp() override {
     SaveProcess::SetUp();
-    static int n = 0;
-    connectionName = QString("save_e2e_%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
     editor = std::make_unique<Program>("pelhost.exe", QStringList{}, work, env);
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
-  // One client exchange: nudge, command, reply.
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s :
-         {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    link.close();
-    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  std::string command(const std::string& text) {
-    pel::Result<std::string> r = tryCommand(text);
-    EXPECT_TRUE(r.ok()) << text << ": error " << r.number();
-    return r ? *r : std::string();
-  }
-  // Waits for the link, then for the splash to pass: a command poked while the
-  // splash shows would take the place of the first window's "?IsFirstTime".
-  std::string waitForFirstWindow() {
-    waitFor([&] { return pel::dde::Client(*connection).open("Pelhost|Form2", "text2").ok(); });
-    QThread::msleep(4300);
-    std::string name;
-    waitFor([&] {
-      pel::Result<std::string> r = tryCommand("?GetFileName");
-      if (r) name = *r;
-      return !name.empty();
-    });
-    return name;
-  }
-  // Opens a file in a further window, which becomes the most recent one (the
-  // windows are stamped with the time of day in seconds, so one second apart).
-  void open(const std::string& hostPath) {
-    QThread::msleep(1100);
-    pel::dde::Client link(*connection);
-    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-    ASSERT_TRUE(link.poke(QString::fromStdString(dos(hostPath))).ok());
-    ASSERT_EQ(command("?GetFileName"), dos(hostPath));
-  }
-
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<Program> editor;
 };
 
 TEST_F(SaveWithEditor, WritesTheMostRecentWindowsTextWithOneMoreCrLf) {
-  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   struct Row {
     const char* name;
     std::string file;  // what the window loaded
@@ -274,7 +228,8 @@ TEST_F(SaveWithEditor, WritesTheMostRecentWindowsTextWithOneMoreCrLf) {
   for (const Row& r : rows) {
     const std::string path = work + "/doc" + std::to_string(++n) + ".txt";
     writeFile(path, r.file);
-    open(path);
+    ASSERT_TRUE(link->openInNewWindow(dos(path)).ok()) << r.name;
+    ASSERT_EQ(link->command("?GetFileName"), dos(path)) << r.name;
     EXPECT_EQ(runSave(r.args), 0) << r.name;
     EXPECT_EQ(readFile(path), r.saved) << r.name;
   }
@@ -285,7 +240,7 @@ TEST_F(SaveWithEditor, WritesTheMostRecentWindowsTextWithOneMoreCrLf) {
 }
 
 TEST_F(SaveWithEditor, AnUntitledWindowWritesNothingAndStartsPelstore) {
-  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   const QStringList before = QDir(QString::fromStdString(work)).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(runSave(), 0);
   ASSERT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); })) << "pelstore is started";
@@ -294,7 +249,7 @@ TEST_F(SaveWithEditor, AnUntitledWindowWritesNothingAndStartsPelstore) {
   after.removeAll("pelstore-started.txt");
   EXPECT_EQ(after, before) << "nothing is written";
   EXPECT_EQ(boxes(), std::vector<std::string>{});
-  EXPECT_EQ(command("?GetFileName"), "--UNTITLED--") << "the window stays";
+  EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the window stays";
 }
 
 // ---------------------------------------------------------------------------
@@ -354,45 +309,11 @@ class StandInEditor : public pel::dde::ItemSource {
   QSemaphore m_release;
 };
 
-// The stand-in's server in a thread of its own, as another program would run it.
-class ServerThread : public QThread {
- public:
-  ServerThread(const std::string& address, pel::dde::ItemSource& items)
-      : m_address(QString::fromStdString(address)), m_items(items) {
-    start();
-    m_ready.acquire();
-  }
-  ~ServerThread() override {
-    quit();
-    wait();
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  void run() override {
-    static std::atomic<int> n{0};
-    const QString name = QString("save_standin_%1").arg(++n);
-    {
-      QDBusConnection c = QDBusConnection::connectToBus(m_address, name);
-      pel::dde::Server server("Pelhost", "Form2", m_items, c);
-      m_ok = server.start().ok() && server.ownsName();
-      m_ready.release();
-      exec();
-    }
-    QDBusConnection::disconnectFromBus(name);
-  }
-
-  QString m_address;
-  pel::dde::ItemSource& m_items;
-  QSemaphore m_ready;
-  std::atomic<bool> m_ok{false};
-};
-
 class SaveWithStandIn : public SaveProcess {
  protected:
   void SetUp() override {
     SaveProcess::SetUp();
-    server = std::make_unique<ServerThread>(bus.address(), editor);
+    server = std::make_unique<pel::test::StandInEditorThread>(bus.address(), editor);
     ASSERT_TRUE(server->ok());
   }
   void TearDown() override {
@@ -411,7 +332,7 @@ class SaveWithStandIn : public SaveProcess {
   }
 
   StandInEditor editor;
-  std::unique_ptr<ServerThread> server;
+  std::unique_ptr<pel::test::StandInEditorThread> server;
 };
 
 TEST_F(SaveWithStandIn, ThreeCommandsTwoRepliesThenTheReceiptOfThePathWritten) {

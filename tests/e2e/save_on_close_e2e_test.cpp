@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QThread>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "core_app.h"
-#include "dde/client.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
@@ -131,17 +130,8 @@ TEST_F(SaveOnClose, AFailedSaveLeavesTheWindowOpenWithItsChanges) {
       << log;
   QThread::msleep(2500);  // past the close timer's second
   ASSERT_TRUE(editor.running()) << "the window was not closed";
-  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "failed-save");
-  pel::dde::Client link(c);
-  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-  ASSERT_TRUE(link.poke("?").ok());
-  ASSERT_TRUE(link.poke("?GetActiveFormContents").ok());
-  link.close();
-  ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
-  pel::Result<QString> text = link.request();
-  ASSERT_TRUE(text.ok());
-  EXPECT_EQ(text->toStdString(), "abcd") << "the changes are still there";
-  QDBusConnection::disconnectFromBus("failed-save");
+  pel::test::EditorLink link(bus.address());
+  EXPECT_EQ(link.command("?GetActiveFormContents"), "abcd") << "the changes are still there";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,6 +32,7 @@
 
 #include "core_app.h"
 #include "dde/client.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
@@ -108,41 +108,6 @@ struct Proc {
   bool running() const { return process->state() != QProcess::NotRunning; }
   bool ended(int ms = kGuardMs) { return !running() || process->waitForFinished(ms); }
 };
-
-// One client exchange: nudge, command, reply.
-pel::Result<std::string> tryCommand(QDBusConnection& c, const std::string& text) {
-  pel::dde::Client link(c);
-  for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
-    if (!s) return s.error();
-  }
-  link.close();
-  if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-  pel::Result<QString> r = link.request();
-  if (!r) return r.error();
-  return r->toStdString();
-}
-std::string command(QDBusConnection& c, const std::string& text) {
-  pel::Result<std::string> r = tryCommand(c, text);
-  return r ? *r : "<error " + std::to_string(r.number()) + ">";
-}
-std::string box(QDBusConnection& c, const char* item) {
-  pel::dde::Client link(c);
-  if (pel::Status s = link.open("Pelhost|Form2", item); !s) return "<error " + std::to_string(s.number()) + ">";
-  pel::Result<QString> r = link.request();
-  return r ? r->toStdString() : "<error " + std::to_string(r.number()) + ">";
-}
-// Waits for the link and the splash; the caption of the first window.
-std::string waitForFirstWindow(QDBusConnection& c) {
-  waitFor([&] { return pel::dde::Client(c).open("Pelhost|Form2", "text2").ok(); });
-  QThread::msleep(4300);
-  std::string name;
-  waitFor([&] {
-    pel::Result<std::string> r = tryCommand(c, "?GetFileName");
-    if (r) name = *r;
-    return !name.empty();
-  });
-  return name;
-}
 
 // The DOS path of a host path, through drive Z:.
 std::string dos(std::string hostPath) {
@@ -310,10 +275,10 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   }
   Proc editor;
   editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(caption)}, work, env);
-  QDBusConnection c = QDBusConnection::connectToBus(bus.address(), "security_root");
-  ASSERT_TRUE(c.isConnected());
-  ASSERT_EQ(waitForFirstWindow(c), caption);
-  ASSERT_EQ(command(c, "?GetFileName"), caption);
+  pel::test::EditorLink link(bus.address().toStdString());
+  ASSERT_TRUE(link.connected());
+  ASSERT_EQ(link.waitForFirstWindow(), caption);
+  ASSERT_EQ(link.command("?GetFileName"), caption);
 
   const QString address = "--address=" + bus.address();
   const QStringList gdbusRequest = {"gdbus", "call", "--address", bus.address(), "--dest", "org.pelmora.dde.Pelhost",
@@ -376,13 +341,12 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   EXPECT_EQ(line["text"].toString().toStdString(), "Unknown Error #285. Please report this in the bug report. Quitting.");
 
   // Nothing the other user sent reached the editor.
-  EXPECT_EQ(box(c, "text2"), "?GetFileName") << "the command box holds the editor's own user's last command";
-  EXPECT_EQ(box(c, "text1"), caption);
-  EXPECT_EQ(command(c, "?GetFileName"), caption) << "no window opened for the poked path";
-  EXPECT_EQ(command(c, "?GetActiveFormContents"), "the document\r\n");
+  EXPECT_EQ(link.box("text2"), "?GetFileName") << "the command box holds the editor's own user's last command";
+  EXPECT_EQ(link.box("text1"), caption);
+  EXPECT_EQ(link.command("?GetFileName"), caption) << "no window opened for the poked path";
+  EXPECT_EQ(link.command("?GetActiveFormContents"), "the document\r\n");
   EXPECT_EQ(readFile(doc), "the document\r\n");
   EXPECT_TRUE(editor.running());
-  QDBusConnection::disconnectFromBus("security_root");
 }
 
 // ---------------------------------------------------------------------------
@@ -465,21 +429,16 @@ TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
   // whole command line.
   Proc editor;
   editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(file))}, work, env);
-  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "noshell_editor");
-  ASSERT_EQ(waitForFirstWindow(c), dos(file));
-  EXPECT_EQ(command(c, "?GetActiveFormContents"), "text of the odd file");
+  pel::test::EditorLink link(bus.address());
+  ASSERT_EQ(link.waitForFirstWindow(), dos(file));
+  EXPECT_EQ(link.command("?GetActiveFormContents"), "text of the odd file");
 
   // A further window by a poke of the same kind of name.
   const std::string poked = work + "/b " + shellTrap(4) + ".txt";
   writeFile(poked, "text of the poked file");
-  QThread::msleep(1100);
-  {
-    pel::dde::Client link(c);
-    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-    ASSERT_TRUE(link.poke(QString::fromStdString(dos(poked))).ok());
-  }
-  EXPECT_EQ(command(c, "?GetFileName"), dos(poked));
-  EXPECT_EQ(command(c, "?GetActiveFormContents"), "text of the poked file");
+  ASSERT_TRUE(link.openInNewWindow(dos(poked)).ok());
+  EXPECT_EQ(link.command("?GetFileName"), dos(poked));
+  EXPECT_EQ(link.command("?GetActiveFormContents"), "text of the poked file");
 
   // save writes the window back to the file its caption names.
   Proc save;
@@ -489,7 +448,6 @@ TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
   EXPECT_EQ(readFile(file), "text of the odd file");
   EXPECT_EQ(marksBelow(root.folder()), std::vector<std::string>{});
   EXPECT_TRUE(editor.running());
-  QDBusConnection::disconnectFromBus("noshell_editor");
 }
 
 TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
@@ -587,23 +545,22 @@ class SeamUnset : public ::testing::Test {
 TEST_F(SeamUnset, WithoutTheVariableTheEditorsBoxReallyShows) {
   Proc editor;
   editor.start(pel::test::medium("pelhost.exe"), {}, work, env);
-  QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "seam_editor");
-  ASSERT_EQ(waitForFirstWindow(c), "--UNTITLED--");
+  pel::test::EditorLink link(bus.address());
+  ASSERT_EQ(link.waitForFirstWindow(), "--UNTITLED--");
   const std::vector<std::string> before = filesOfWork();
   {
     // A path that does not exist, after the first window: "file not found".
-    pel::dde::Client link(c);
-    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-    link.setTimeoutMs(60000);  // the poke is answered once the box is
+    pel::dde::Client client(link.connection());
+    ASSERT_TRUE(client.open("Pelhost|Form2", "text2").ok());
+    client.setTimeoutMs(60000);  // the poke is answered once the box is
     QThread* answerer = QThread::create([&] { expectShownUntilAnswered("^Error$"); });
     answerer->start();
-    EXPECT_TRUE(link.poke(QString::fromStdString(dos(work + "/missing.txt"))).ok());
+    EXPECT_TRUE(client.poke(QString::fromStdString(dos(work + "/missing.txt"))).ok());
     answerer->wait();
     delete answerer;
   }
   EXPECT_EQ(filesOfWork(), before) << "no log, no lock file";
   EXPECT_TRUE(editor.running());
-  QDBusConnection::disconnectFromBus("seam_editor");
 }
 
 TEST_F(SeamUnset, UnsetOrEmptyTheHelpersBoxReallyShows) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -28,8 +27,8 @@
 #include <vector>
 
 #include "core_app.h"
-#include "dde/client.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
@@ -80,11 +79,8 @@ class StoreProcess : public ::testing::Test {
   void SetUp() override {
     pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
-    static int n = 0;
-    connectionName = QString("store%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
     work = root.host("work");
     root.makeFolder(work);
     storeDir = root.host("drive_c/My Documents");
@@ -102,8 +98,7 @@ class StoreProcess : public ::testing::Test {
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
   // --- the editor ---------------------------------------------------------
@@ -112,61 +107,15 @@ class StoreProcess : public ::testing::Test {
     editor = std::make_unique<Program>("pelhost.exe", args, work, env);
   }
 
-  pel::Result<std::string> request(const char* item) {
-    pel::dde::Client link(*connection);
-    if (pel::Status s = link.open("Pelhost|Form2", item); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  // What the editor's box holds, "<error n>" when it cannot be read.
-  std::string box(const char* item) {
-    pel::Result<std::string> r = request(item);
-    return r ? *r : "<error " + std::to_string(r.number()) + ">";
-  }
-
-  // Nudge and command, as the command programs send them; then the reply.
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"),
-                          link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    return request("text1");
-  }
-  std::string waitForName(const std::string& wanted) {
-    std::string name;
-    for (int i = 0; i < 150; ++i) {
-      pel::Result<std::string> r = tryCommand("?GetFileName");
-      if (r) name = *r;
-      if (r && (wanted.empty() ? !name.empty() : name == wanted)) break;
-      QThread::msleep(100);
-    }
-    return name;
-  }
-  // Waits for the link, then for the splash to pass: a command poked while the
-  // splash shows would take the place of the first window's "?IsFirstTime".
-  std::string waitForFirstWindow() {
-    for (int i = 0; i < 100; ++i) {
-      pel::dde::Client probe(*connection);
-      if (probe.open("Pelhost|Form2", "text2")) break;
-      QThread::msleep(50);
-    }
-    QThread::msleep(4300);
-    return waitForName("");
-  }
   // Opens a document with these bytes in a further window and waits until it
-  // is the most recent one. Windows stamped in the same second tie, and the
-  // older one wins, hence the pause.
+  // is the most recent one.
   void openDocument(const std::string& name, const std::string& bytes) {
     const std::string host = root.host("drive_c/docs/" + name);
     root.writeFile(host, bytes);
     const std::string path = "C:\\docs\\" + name;
-    QThread::msleep(1100);
-    pel::dde::Client link(*connection);
-    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
-    ASSERT_TRUE(link.poke(QString::fromStdString(path)).ok());
-    ASSERT_EQ(waitForName(path), path) << "the document's window is the most recent one";
+    ASSERT_TRUE(link->openInNewWindow(path).ok());
+    ASSERT_EQ(link->waitForName([&](const std::string& n) { return n == path; }), path)
+        << "the document's window is the most recent one";
   }
 
   // --- pelstore -----------------------------------------------------------
@@ -256,8 +205,7 @@ class StoreProcess : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string work;
   std::string storeDir;
   std::string logPath;
@@ -293,7 +241,7 @@ TEST_F(StoreProcess, WritesExactlyWhatTheMostRecentWindowHolds) {
        {"-platform", "xcb", "C:\\My Documents\\other.txt", "/s"}},
   };
   startEditor();
-  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   int n = 0;
   for (const Written& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +256,7 @@ TEST_F(StoreProcess, WritesExactlyWhatTheMostRecentWindowHolds) {
     EXPECT_EQ(root.readFile(target), c.document);
     EXPECT_EQ(filesIn(storeDir), wantedFiles) << "only the chosen file appears, and no file of the write is left";
     expectDialogAndBox(std::string(kStoreDir) + "\\" + c.file, std::nullopt);
-    EXPECT_EQ(box("text2"), "?GetActiveFormContents") << "the last command the editor got";
+    EXPECT_EQ(link->box("text2"), "?GetActiveFormContents") << "the last command the editor got";
   }
   EXPECT_TRUE(editor->running());
 }
@@ -340,7 +288,7 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
       {"read-only file", {"C:\\My Documents\\ro.txt"}, "C:\\My Documents\\ro.txt", "ro.txt", "read only\r\n", true, cannotSave, true},
   };
   startEditor();
-  ASSERT_EQ(waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   ASSERT_NO_FATAL_FAILURE(openDocument("document.txt", "the document"));
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +305,7 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
     }
     // The reply box holds the caption now; pelstore's fetch would replace it
     // with the document and leave its own command in the command box.
-    ASSERT_TRUE(tryCommand("?GetFileName").ok());
+    ASSERT_TRUE(link->tryCommand("?GetFileName").ok());
     const std::set<std::string> wantedFiles = filesIn(storeDir);
 
     EXPECT_EQ(runStore(c.answers, {}, c.readOnly), 0);
@@ -367,8 +315,8 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
       EXPECT_EQ(root.readFile(target), *c.before);
     }
     expectDialogAndBox(c.logged, c.message);
-    EXPECT_EQ(box("text2"), c.fetched ? "?GetActiveFormContents" : "?GetFileName");
-    EXPECT_EQ(box("text1"), c.fetched ? "the document" : "C:\\docs\\document.txt");
+    EXPECT_EQ(link->box("text2"), c.fetched ? "?GetActiveFormContents" : "?GetFileName");
+    EXPECT_EQ(link->box("text1"), c.fetched ? "the document" : "C:\\docs\\document.txt");
   }
   EXPECT_TRUE(editor->running());
 }
@@ -466,7 +414,7 @@ TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
       ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     }
     NotingItems items("stand-in\r\n", c.hasReply, c.hasReceipt);
-    pel::dde::Server server("Pelhost", "Form2", items, *connection);
+    pel::dde::Server server("Pelhost", "Form2", items, link->connection());
     ASSERT_TRUE(server.start().ok());
     if (!c.answers) env.insert("PELMORA_LINK_TIMEOUT_MS", "300");
 
@@ -519,7 +467,7 @@ class StoreOnDisplay : public StoreProcess {
   void startEditorWith(const std::string& text) {
     root.writeFile(root.host("drive_c/docs/shown.txt"), text);
     startEditor({"C:\\docs\\shown.txt"});
-    ASSERT_EQ(waitForFirstWindow(), "C:\\docs\\shown.txt");
+    ASSERT_EQ(link->waitForFirstWindow(), "C:\\docs\\shown.txt");
   }
 
   pel::test::XServer x;

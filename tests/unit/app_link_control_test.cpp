@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
-#include <QSemaphore>
 #include <QThread>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +14,7 @@
 #include "dde/server.h"
 #include "link.h"
 #include "private_bus.h"
+#include "standin_editor.h"
 
 namespace {
 
@@ -57,44 +55,12 @@ class Items : public pel::dde::ItemSource {
   pel::dde::ItemTable table;
 };
 
-class ServerThread : public QThread {
- public:
-  ServerThread(const std::string& address, pel::dde::ItemSource& items)
-      : m_address(QString::fromStdString(address)), m_items(items) {
-    start();
-    m_ready.acquire();
-  }
-  ~ServerThread() override {
-    quit();
-    wait();
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  void run() override {
-    const QString name = "link_control_server";
-    {
-      QDBusConnection c = QDBusConnection::connectToBus(m_address, name);
-      pel::dde::Server server("Pelhost", "Form2", m_items, c);
-      m_ok = server.start().ok();
-      m_ready.release();
-      exec();
-    }
-    QDBusConnection::disconnectFromBus(name);
-  }
-
-  QString m_address;
-  pel::dde::ItemSource& m_items;
-  QSemaphore m_ready;
-  std::atomic<bool> m_ok{false};
-};
-
 class LinkControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pel::test::coreApp();
     ASSERT_TRUE(bus.ok()) << bus.error();
-    server = std::make_unique<ServerThread>(bus.address(), items);
+    server = std::make_unique<pel::test::StandInEditorThread>(bus.address(), items);
     ASSERT_TRUE(server->ok());
   }
   void TearDown() override { server.reset(); }
@@ -102,7 +68,7 @@ class LinkControlTest : public ::testing::Test {
 
   pel::test::PrivateBus bus;
   Items items;
-  std::unique_ptr<ServerThread> server;
+  std::unique_ptr<pel::test::StandInEditorThread> server;
 };
 
 TEST_F(LinkControlTest, PokeSendsItsTextAndRequestReplacesIt) {
