@@ -9,7 +9,10 @@ It writes, beside itself:
   floppy.ico   32x32, 16 colours: floppy disk (pelstore)
   cdrom.ico    32x32 + 16x16, 16 colours: compact disc (setup)
   window.ico   32x32, 16 colours: generic window (the small programs)
-  and a 32x32 RGBA PNG of each icon for Linux desktops.
+  and a 32x32 RGBA PNG of each icon for Linux desktops;
+  folder_open.png, folder_closed.png, drive_floppy.png, drive_hard.png
+               16x16 RGBA PNG, 16 colours: the pictures of the directory
+               and drive lists
 
 Only the Python standard library is used; the BMP, ICO and PNG encoders are
 written out below with struct and zlib.  Everything is deterministic: the
@@ -604,6 +607,111 @@ def window_icon():
 
 
 # ---------------------------------------------------------------------------
+# The pictures of the drive and directory lists: 16 x 16, same palette
+# ---------------------------------------------------------------------------
+# Key of the small pictures: K black outline, O olive shade, Y yellow, W white
+# light, S silver, G grey, N navy, L lime, . transparent.
+SMALL_KEY = {".": _, "K": BLACK, "O": OLIVE, "Y": YELLOW, "W": WHITE,
+             "S": SILVER, "G": GREY, "N": NAVY, "L": LIME}
+
+
+def folder_closed():
+    """A closed folder: the tab at the top left, the front lit from the top
+    left and shaded olive at the bottom and right."""
+    art = [
+        "................",
+        "................",
+        "..KKKKK.........",
+        ".KWYYYYK........",
+        "KWYYYYYYKKKKKKK.",
+        "KWWWWWWWWWWWWWYK",
+        "KWYYYYYYYYYYYYOK",
+        "KWYYYYYYYYYYYYOK",
+        "KWYYYYYYYYYYYYOK",
+        "KWYYYYYYYYYYYYOK",
+        "KWYYYYYYYYYYYYOK",
+        "KWYYYYYYYYYYYYOK",
+        "KYOOOOOOOOOOOOOK",
+        "KKKKKKKKKKKKKKKK",
+        "................",
+        "................",
+    ]
+    return grid_from_art(art, SMALL_KEY)
+
+
+def folder_open():
+    """An open folder: the back with its tab, and the front tipped towards the
+    viewer, its top edge pushed right of the back."""
+    art = [
+        "................",
+        "................",
+        "..KKKKK.........",
+        ".KWYYYYK........",
+        "KWYYYYYYKKKKKK..",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYYYYYYYYYYOK.",
+        "KWYYKKKKKKKKKKKK",
+        "KWYKWWWWWWWWWWYK",
+        "KWKWYYYYYYYYYOK.",
+        "KWKWYYYYYYYYYOK.",
+        "KKWYYYYYYYYYOK..",
+        "KKOOOOOOOOOOOK..",
+        "KKKKKKKKKKKKKK..",
+        "................",
+        "................",
+    ]
+    return grid_from_art(art, SMALL_KEY)
+
+
+def drive_floppy():
+    """A 3.5-inch floppy drive seen from the front, a diskette half in its
+    slot."""
+    art = [
+        "................",
+        "................",
+        "....KKKKKKKK....",
+        "....KNSSSGNK....",
+        "....KNSKSGNK....",
+        "....KNSSSGNK....",
+        "....KNNNNNNK....",
+        "KKKKKNNNNNNKKKKK",
+        "KWWWKKKKKKKKWWGK",
+        "KWSSSGGGGGGSSSGK",
+        "KWSSSSSSSSSSSSGK",
+        "KWSSSSSSSSSSKKGK",
+        "KWSSSSSSSSSSSSGK",
+        "KGGGGGGGGGGGGGGK",
+        "KKKKKKKKKKKKKKKK",
+        "................",
+    ]
+    return grid_from_art(art, SMALL_KEY)
+
+
+def drive_hard():
+    """A hard disk drive seen from above the front: the lit top of its case
+    and the front with its green light."""
+    art = [
+        "................",
+        "................",
+        "................",
+        "................",
+        "...KKKKKKKKKKKKK",
+        "..KWWWWWWWWWWWKK",
+        ".KWSSSSSSSSSSKGK",
+        "KKKKKKKKKKKKKGGK",
+        "KWWWWWWWWWWWKGGK",
+        "KWSSSSSSSSSSKGGK",
+        "KWSSSSSSLLSSKGK.",
+        "KWSSSSSSSSSSKGK.",
+        "KGGGGGGGGGGGKK..",
+        "KKKKKKKKKKKKK...",
+        "................",
+        "................",
+    ]
+    return grid_from_art(art, SMALL_KEY)
+
+
+# ---------------------------------------------------------------------------
 
 def main():
     splash = draw_splash()
@@ -621,7 +729,17 @@ def main():
             assert len(g) == len(g[0]), name
         write_ico(os.path.join(HERE, name + ".ico"), grids, VGA16)
         write_png(os.path.join(HERE, name + ".png"), grids[0], VGA16)
-    print("wrote splash.bmp and", ", ".join(n + ".ico/.png" for n in icons))
+    pictures = {
+        "folder_closed": folder_closed(),
+        "folder_open": folder_open(),
+        "drive_floppy": drive_floppy(),
+        "drive_hard": drive_hard(),
+    }
+    for name, g in pictures.items():
+        assert len(g) == 16 and all(len(row) == 16 for row in g), name
+        write_png(os.path.join(HERE, name + ".png"), g, VGA16)
+    print("wrote splash.bmp,", ", ".join(n + ".ico/.png" for n in icons) + ",",
+          ", ".join(n + ".png" for n in pictures))
 
 
 if __name__ == "__main__":

@@ -2,14 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
-#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "codepage.h"
+#include "list_pictures.h"
 #include "machine.h"
 #include "qt_convert.h"
 
@@ -69,11 +68,6 @@ class DirView : public QListWidget {
     QListWidget::keyPressEvent(e);
   }
 };
-
-QIcon folderIcon(bool open) {
-  QStyle* style = QApplication::style();
-  return style ? style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon) : QIcon();
-}
 
 // A drive named alone: "d:", or an entry of the drive list, "d: [LABEL]"
 // (so that a list can be pointed at the drive list's drive as it reads).
@@ -233,8 +227,8 @@ void DirList::fillWidget() {
   auto* view = static_cast<QListWidget*>(widget());
   m_filling = true;
   view->clear();
-  const QIcon open = folderIcon(true);
-  const QIcon closed = folderIcon(false);
+  const QIcon open = pictures::folder(pictures::Folder::Open);
+  const QIcon closed = pictures::folder(pictures::Folder::Closed);
   int level = 0;
   for (const std::string& name : m_ancestors) {
     auto* item = new QListWidgetItem(open, qt::str(name), view);

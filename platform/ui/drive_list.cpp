@@ -1,10 +1,9 @@
 #include "drive_list.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QStyle>
 #include <algorithm>
 
+#include "list_pictures.h"
 #include "machine.h"
 #include "qt_convert.h"
 
@@ -25,9 +24,7 @@ std::string entryOf(char letter) {
 
 // A: and B: were the floppy drives; the rest show as hard disks.
 QIcon iconOf(char letter) {
-  QStyle* style = QApplication::style();
-  if (!style) return {};
-  return style->standardIcon(letter == 'A' || letter == 'B' ? QStyle::SP_DriveFDIcon : QStyle::SP_DriveHDIcon);
+  return pictures::drive(letter == 'A' || letter == 'B' ? pictures::Drive::Floppy : pictures::Drive::HardDisk);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -76,6 +77,33 @@ int firstInk(const QImage& image, const QRect& rect) {
     }
   }
   return -1;
+}
+
+// One of the suite's list pictures, as drawn into resources/.
+QImage listPicture(const char* name) {
+  return QImage(QString(PEL_SOURCE_DIR "/resources/") + name + ".png").convertToFormat(QImage::Format_ARGB32);
+}
+
+bool samePicture(const QIcon& icon, const QImage& picture) {
+  return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32) == picture;
+}
+
+// Whether `picture` is painted somewhere inside `rect` of `shot`, as it is:
+// each of its opaque pixels in place (its transparent ones show the ground).
+bool paintsPicture(const QImage& shot, const QRect& rect, const QImage& picture) {
+  for (int top = rect.top(); top + picture.height() <= rect.bottom() + 1; ++top) {
+    for (int left = rect.left(); left + picture.width() <= rect.right() + 1; ++left) {
+      bool all = true;
+      for (int y = 0; all && y < picture.height(); ++y) {
+        for (int x = 0; all && x < picture.width(); ++x) {
+          const QRgb p = picture.pixel(x, y);
+          if (qAlpha(p) == 255 && shot.pixel(left + x, top + y) != p) all = false;
+        }
+      }
+      if (all) return true;
+    }
+  }
+  return false;
 }
 
 void clickRow(const Control& c, int row) {
@@ -312,6 +340,51 @@ TEST_F(ListsTest, DriveWithoutMediumAndTheRecovery) {
   EXPECT_EQ(dirs.path(), "E:\\");
   EXPECT_EQ(files.path(), "E:\\");
   EXPECT_EQ(rowsOf(files), std::vector<std::string>{"disk.txt"});
+}
+
+// The lists show the suite's own pictures, not the style's or the desktop
+// theme's: open folders for the path (the selected current folder too, not
+// tinted by the highlight), closed ones for its subfolders, a floppy drive for
+// A: and B:, a hard disk for the other drives.
+TEST_F(ListsTest, ListsShowTheSuitesPictures) {
+  const QImage open = listPicture("folder_open");
+  const QImage closed = listPicture("folder_closed");
+  const QImage floppy = listPicture("drive_floppy");
+  const QImage hard = listPicture("drive_hard");
+  for (const QImage* p : {&open, &closed, &floppy, &hard}) ASSERT_EQ(p->size(), QSize(16, 16));
+  ASSERT_NE(open, closed);
+  ASSERT_NE(floppy, hard);
+
+  root.makeFolder(root.host("floppy"));
+  root.addDrive('A', root.host("floppy"));
+  DriveList drives(form, "Drive1");
+  drives.setBounds({100, 3200, 3000, 315});
+  DirList dirs(form, "Dir1");
+  dirs.setBounds({100, 100, 3000, 3000});
+  showForm(form);
+
+  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(rowsOf(dirs), (std::vector<std::string>{"c:\\", "docs", "archive", "Letters", "Reports"}));
+  const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int row = 0; row < view->count(); ++row) {
+    const QImage& expected = row < 2 ? open : closed;
+    EXPECT_TRUE(samePicture(view->item(row)->icon(), expected)) << "row " << row;
+    EXPECT_TRUE(paintsPicture(shot, view->visualItemRect(view->item(row)), expected)) << "row " << row;
+  }
+  ASSERT_TRUE(dirs.setPath("C:\\docs\\Letters"));
+  EXPECT_TRUE(samePicture(view->item(1)->icon(), open)) << "docs is on the path now";
+  EXPECT_TRUE(samePicture(view->item(3)->icon(), closed)) << "Old";
+
+  auto* box = qobject_cast<QComboBox*>(drives.widget());
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->itemText(0).toStdString(), "a:");
+  for (int i = 0; i < box->count(); ++i) {
+    EXPECT_TRUE(samePicture(box->itemIcon(i), i == 0 ? floppy : hard)) << box->itemText(i).toStdString();
+  }
+  const QImage boxShot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_TRUE(paintsPicture(boxShot, boxShot.rect(), hard)) << "c:, the current drive";
+  EXPECT_FALSE(paintsPicture(boxShot, boxShot.rect(), floppy));
 }
 
 TEST_F(ListsTest, FileListPatterns) {

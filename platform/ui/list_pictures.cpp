@@ -1,0 +1,36 @@
+#include "list_pictures.h"
+
+#include <QPixmap>
+#include <QString>
+
+// pel_ui is a static library: the call below is what makes the linker keep the
+// pictures' resource object (pel_resources_lists) in each program.
+static void registerListPictures() { Q_INIT_RESOURCE(list_pictures); }
+
+namespace pel::ui::pictures {
+namespace {
+
+// A plain PNG read by Qt itself: no icon engine or theme is asked. A selected
+// entry shows the same picture (Qt would tint it with the highlight colour),
+// as the classic lists showed their pictures beside the highlighted name.
+QIcon picture(const char* path) {
+  static const bool registered = (registerListPictures(), true);
+  (void)registered;
+  const QPixmap pixmap(QString::fromLatin1(path), "PNG");
+  QIcon icon;
+  icon.addPixmap(pixmap, QIcon::Normal);
+  icon.addPixmap(pixmap, QIcon::Selected);
+  return icon;
+}
+
+}  // namespace
+
+QIcon folder(Folder kind) {
+  return picture(kind == Folder::Open ? ":/folder_open.png" : ":/folder_closed.png");
+}
+
+QIcon drive(Drive kind) {
+  return picture(kind == Drive::Floppy ? ":/drive_floppy.png" : ":/drive_hard.png");
+}
+
+}  // namespace pel::ui::pictures
