@@ -55,6 +55,7 @@
 #include "programs.h"
 #include "standin_editor.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -342,17 +343,8 @@ class FaultsOnDisplay : public Faults {
   // How a wrapped program ended ("" while it runs or was never started).
   std::string ended(const std::string& name) { return readFile(records + "/" + name); }
 
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  std::string windowNamed(const QString& name) {
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
-  }
   bool windowGone(const QString& name) {
-    return waitFor([&] { return xdotool({"search", "--onlyvisible", "--name", name}).empty(); }, 5000);
+    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); }, 5000);
   }
   // Asks the window of that title to close as a window manager would, until
   // the question has been asked (a loaded display may drop a request). The
@@ -360,9 +352,9 @@ class FaultsOnDisplay : public Faults {
   void closeRequest(const QString& title) {
     std::string ids;
     for (int attempt = 0; attempt < 4; ++attempt) {
-      ids = xdotool({"search", "--name", title});
+      ids = xdo.run({"search", "--name", title});
       for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
-        pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", id}, env);
+        xdo.closeRequest(id);
       }
       if (waitFor([&] { return readFile(logPath).find("\"Document Changed\"") != std::string::npos; }, 3000)) return;
     }
@@ -371,6 +363,7 @@ class FaultsOnDisplay : public Faults {
   }
 
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   std::string programs;
   std::string records;
   std::string mountPoint;
@@ -406,16 +399,16 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
   wrapper("save", programs + "/save-real.exe", "");
   wrapper("pelstore", pel::test::medium("pelstore.exe"), "");
   startEditor(programs + "/pelhost.exe");
-  const std::string untitled = windowNamed("^--UNTITLED--$");
+  const std::string untitled = xdo.windowNamed("^--UNTITLED--$");
   ASSERT_FALSE(untitled.empty()) << "the first window shows";
   ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
-  xdotool({"windowfocus", "--sync", QString::fromStdString(untitled)});
-  xdotool({"mousemove", "--window", QString::fromStdString(untitled), "60", "60", "click", "1"});
-  xdotool({"type", QString::fromStdString(untitledText)});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(untitled)});
+  xdo.run({"mousemove", "--window", QString::fromStdString(untitled), "60", "60", "click", "1"});
+  xdo.run({"type", QString::fromStdString(untitledText)});
   ASSERT_EQ(link->command("?GetActiveFormContents"), untitledText) << "typed into the untitled window";
   ASSERT_TRUE(link->openInNewWindow(titledDos).ok());
   ASSERT_EQ(link->command("?GetFileName"), titledDos);
-  ASSERT_FALSE(windowNamed("notes.txt$").empty());
+  ASSERT_FALSE(xdo.windowNamed("notes.txt$").empty());
 
   const std::vector<SaveRow> rows = {
       {"save: a file-size limit part way through the write", Who::Save, Fault::FileSizeLimit},
@@ -671,10 +664,8 @@ class FaultsWithDisplayIfAny : public Faults {
     }
   }
   bool display() const { return env.value("QT_QPA_PLATFORM") == "xcb"; }
-  std::string visibleWindow(const QString& name) {
-    return pel::test::run("xdotool", {"search", "--onlyvisible", "--name", name}, env);
-  }
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
 };
 
 TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditorKeepsItsWindow) {
@@ -684,7 +675,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   startEditor(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(doc))});
   ASSERT_EQ(link->waitForFirstWindow(), dos(doc));
   if (display()) {
-    ASSERT_FALSE(visibleWindow("notes.txt$").empty());
+    ASSERT_FALSE(xdo.visibleWindow("notes.txt$").empty());
   }
 
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGSTOP), 0);
@@ -712,7 +703,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   QThread::msleep(1500);
   EXPECT_TRUE(editor->running()) << "the editor outlives its bus";
   if (display()) {
-    EXPECT_FALSE(visibleWindow("notes.txt$").empty()) << "and keeps its window";
+    EXPECT_FALSE(xdo.visibleWindow("notes.txt$").empty()) << "and keeps its window";
   }
   EXPECT_TRUE(sameBytes(readFile(doc), text));
   EXPECT_TRUE(partialFiles(docs).empty());
@@ -764,6 +755,7 @@ class SetupReadOnly : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   QProcessEnvironment env;
   std::string medium;
   std::string startMenu;
@@ -807,15 +799,10 @@ TEST_F(SetupReadOnly, SetupEndsWithItsFinalMessageAndWritesNothingHalf) {
       program = QStandardPaths::findExecutable("setpriv").toStdString();
     }
     setup.start(program, args, medium, env);
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      window = pel::test::run("xdotool", {"search", "--onlyvisible", "--name", "^Pelmora 1.0 setup$"}, env);
-      if (window.empty()) QThread::msleep(100);
-    }
+    const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
     ASSERT_FALSE(window.empty()) << "the setup window shows";
-    window = window.substr(0, window.find('\n'));
-    pel::test::run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)}, env);
-    pel::test::run("xdotool", {"key", "Return"}, env);
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"key", "Return"});
     ASSERT_TRUE(setup.ended()) << "setup ends";
     EXPECT_EQ(setup.exitCode(), 0);
     ASSERT_TRUE(waitFor([&] { return boxesIn(root.folder() + "/ui.log").size() >= 3; })) << "setup2 has spoken";

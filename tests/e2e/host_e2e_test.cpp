@@ -14,6 +14,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -83,51 +84,40 @@ class HostOnDisplay : public HostProcess {
     HostProcess::SetUp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
     env = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
-    xenv = env;
-  }
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, xenv); }
-  std::string windowNamed(const QString& name, int tries = 100) {
-    std::string id;
-    for (int i = 0; i < tries && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
   }
   // Asks the window to close as a window manager would, until the question
   // shows (a loaded machine may drop the first client message while the
   // window is still settling).
   void closeRequest(const std::string& window) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      pel::test::run("/usr/bin/python3",
-                     {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, xenv);
-      if (!windowNamed("^Document Changed$", 30).empty()) return;
+      xdo.closeRequest(QString::fromStdString(window));
+      if (!xdo.windowNamed("^Document Changed$", 30).empty()) return;
     }
   }
   void answerBox(const QString& key) {
-    std::string box = windowNamed("^Document Changed$");
+    std::string box = xdo.windowNamed("^Document Changed$");
     ASSERT_FALSE(box.empty()) << "the question is shown";
-    xdotool({"windowfocus", "--sync", QString::fromStdString(box)});
-    xdotool({"key", key});
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+    xdo.run({"key", key});
   }
 
   pel::test::XServer x;
-  QProcessEnvironment xenv;
+  pel::test::Xdo xdo{x.display()};
 };
 
 TEST_F(HostOnDisplay, CloseRequestAsksAndItsAnswersWorkWithKeys) {
   start();
-  std::string window = windowNamed("^--UNTITLED--$");
+  std::string window = xdo.windowNamed("^--UNTITLED--$");
   ASSERT_FALSE(window.empty());
-  std::string geometry = xdotool({"getwindowgeometry", QString::fromStdString(window)});
+  std::string geometry = xdo.run({"getwindowgeometry", QString::fromStdString(window)});
   EXPECT_NE(geometry.find("Position: 216,93"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 491x388"), std::string::npos) << geometry;
 
-  xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
-  xdotool({"mousemove", "300", "200", "click", "1"});
-  xdotool({"type", "typed"});
-  xdotool({"key", "Return"});
-  xdotool({"type", "more"});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"mousemove", "300", "200", "click", "1"});
+  xdo.run({"type", "typed"});
+  xdo.run({"key", "Return"});
+  xdo.run({"type", "more"});
   EXPECT_EQ(link->command("?GetActiveFormContents"), "typed\r\nmore");
 
   closeRequest(window);

@@ -41,6 +41,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -168,15 +169,6 @@ class Install : public ::testing::Test {
   // An entry of the Start-menu folder, started from the root of drive C.
   int entry(const char* name) { return runToEnd(startMenu + "/" + name, root.host("drive_c")); }
 
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  std::string windowNamed(const QString& name) {
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
-  }
   std::set<std::string> entries() {
     std::set<std::string> names;
     if (!fs::is_directory(startMenu)) return names;
@@ -190,6 +182,7 @@ class Install : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   pel::test::PrivateBus bus;
   std::unique_ptr<pel::test::EditorLink> link;
   std::string medium;
@@ -210,10 +203,10 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   setup.setProcessChannelMode(QProcess::ForwardedChannels);
   setup.start();
   ASSERT_TRUE(setup.waitForStarted(10000));
-  const std::string window = windowNamed("^Pelmora 1.0 setup$");
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
   ASSERT_FALSE(window.empty()) << "the setup window shows";
-  xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
-  xdotool({"key", "Return"});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Return"});
   ASSERT_TRUE(setup.waitForFinished(kGuardMs));
   EXPECT_EQ(setup.exitCode(), 0);
   waitForAdopted();  // setup2 too
@@ -246,10 +239,10 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
 
   // --- open: pelpick's window, closed with Escape ---
   EXPECT_EQ(entry("open.exe"), 0);
-  const std::string open = windowNamed("^Open$");
+  const std::string open = xdo.windowNamed("^Open$");
   ASSERT_FALSE(open.empty()) << "pelpick's window shows";
-  xdotool({"windowfocus", "--sync", QString::fromStdString(open)});
-  xdotool({"key", "Escape"});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(open)});
+  xdo.run({"key", "Escape"});
   waitForAdopted();  // pelpick ends with its window
 
   // --- blank page: no editor runs, so it starts the real one ---

@@ -17,6 +17,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -39,27 +40,17 @@ class SaveOnClose : public ::testing::Test {
   }
 
   void answers(const std::string& lines) { std::ofstream(work + "/answers", std::ios::binary) << lines; }
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  std::string windowNamed(const QString& name) {
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
-  }
   void type(const std::string& window, const QString& text) {
-    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
-    xdotool({"mousemove", "300", "200", "click", "1"});
-    xdotool({"type", text});
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"mousemove", "300", "200", "click", "1"});
+    xdo.run({"type", text});
   }
   // Asks the window to close as a window manager would, until the editor has
   // asked its question (a loaded machine may drop the first client message
   // while the window is still settling).
   void closeRequest(const std::string& window) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      pel::test::run("/usr/bin/python3",
-                     {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, env);
+      xdo.closeRequest(QString::fromStdString(window));
       for (int i = 0; i < 30; ++i) {
         if (readFile(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos) return;
         QThread::msleep(100);
@@ -69,6 +60,7 @@ class SaveOnClose : public ::testing::Test {
   std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   std::string work;
@@ -80,7 +72,7 @@ TEST_F(SaveOnClose, ATitledWindowIsWrittenBySaveAndClosedByTheEditor) {
   std::ofstream(doc, std::ios::binary) << "abc";
   answers("6\n");  // Yes to "Document Changed"
   Program editor("pelhost.exe", {QString::fromStdString(dos(doc))}, work, env);
-  std::string window = windowNamed("notes.txt$");
+  std::string window = xdo.windowNamed("notes.txt$");
   ASSERT_FALSE(window.empty());
   type(window, "d");
   closeRequest(window);
@@ -96,7 +88,7 @@ TEST_F(SaveOnClose, AnUntitledWindowGoesOnThroughPelstoreAndItsSaveDialog) {
   std::string out = work + "/chosen.txt";
   answers("6\n" + dos(out) + "\n");  // Yes, then the name in the Save dialog
   Program editor("pelhost.exe", {}, work, env);
-  std::string window = windowNamed("^--UNTITLED--$");
+  std::string window = xdo.windowNamed("^--UNTITLED--$");
   ASSERT_FALSE(window.empty());
   type(window, "hello");
   closeRequest(window);
@@ -114,7 +106,7 @@ TEST_F(SaveOnClose, AFailedSaveLeavesTheWindowOpenWithItsChanges) {
   std::ofstream(doc, std::ios::binary) << "abc";
   answers("6\n1\n");  // Yes, then OK to save's message
   Program editor("pelhost.exe", {QString::fromStdString(dos(doc))}, work, env);
-  std::string window = windowNamed("notes.txt$");
+  std::string window = xdo.windowNamed("notes.txt$");
   ASSERT_FALSE(window.empty());
   type(window, "d");
   // The folder goes while the document is open: save cannot write it.

@@ -38,6 +38,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -452,6 +453,7 @@ TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
 
 TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
   pel::test::XServer x;
+  pel::test::Xdo xdo(x.display());
   if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's text box cannot be typed into";
   if (!found("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   env = pel::test::ProgramEnv(env).display(x.display());
@@ -464,18 +466,13 @@ TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
   writeFile(root.folder() + "/answers", "1\n");  // OK to the uninstall message
   Proc setup;
   setup.start(medium + "/setup.exe", {}, medium, env);
-  std::string window;
-  waitFor([&] {
-    window = pel::test::run("xdotool", {"search", "--onlyvisible", "--name", "^Pelmora 1.0 setup$"}, env);
-    return !window.empty();
-  });
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
   ASSERT_FALSE(window.empty()) << "the setup window shows";
-  window = window.substr(0, window.find('\n'));
   const std::string typed = "C:\\win " + shellTrap(1) + " \"d\" | touch mark9";
-  pel::test::run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)}, env);
-  pel::test::run("xdotool", {"key", "ctrl+a"}, env);  // Text1 has the focus
-  pel::test::run("xdotool", {"type", "--delay", "15", QString::fromStdString(typed)}, env);
-  pel::test::run("xdotool", {"key", "alt+u"}, env);
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "ctrl+a"});  // Text1 has the focus
+  xdo.run({"type", "--delay", "15", QString::fromStdString(typed)});
+  xdo.run({"key", "alt+u"});
 
   const Record started = recordOf(records + "/started");
   ASSERT_TRUE(started.started) << "the uninstaller's first word was found";
@@ -508,24 +505,19 @@ class SeamUnset : public ::testing::Test {
               .display(x.display())
               .without({"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
   }
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  std::string visible(const QString& name) {
-    std::string id = xdotool({"search", "--onlyvisible", "--name", name});
-    return id.substr(0, id.find('\n'));
-  }
   // The box shows, stays until a key answers it, and took nothing from the
   // files; then it is answered with Return.
   void expectShownUntilAnswered(const QString& title) {
     std::string id;
-    ASSERT_TRUE(waitFor([&] { return !(id = visible(title)).empty(); })) << "the box is shown";
+    ASSERT_TRUE(waitFor([&] { return !(id = xdo.visibleWindow(title)).empty(); })) << "the box is shown";
     QThread::msleep(1500);
-    EXPECT_FALSE(visible(title).empty()) << "nobody answered it";
+    EXPECT_FALSE(xdo.visibleWindow(title).empty()) << "nobody answered it";
     for (const char* name : {"answers", "PELMORA_UI_SCRIPT", "ui.script"}) {
       EXPECT_EQ(readFile(work + "/" + name), "6\n1\n2\n") << name << " is untouched";
     }
-    xdotool({"windowfocus", "--sync", QString::fromStdString(id)});
-    xdotool({"key", "Return"});
-    EXPECT_TRUE(waitFor([&] { return visible(title).empty(); })) << "Return answers it";
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(id)});
+    xdo.run({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return xdo.visibleWindow(title).empty(); })) << "Return answers it";
   }
   std::vector<std::string> filesOfWork() {
     std::vector<std::string> out;
@@ -536,6 +528,7 @@ class SeamUnset : public ::testing::Test {
   }
 
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   std::string work;

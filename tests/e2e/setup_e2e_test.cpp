@@ -25,6 +25,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -91,7 +92,6 @@ class SetupOnDisplay : public ::testing::Test {
               .uiLog(log())
               .uiScript(root.folder() + "/answers")
               .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR"});
-    xenv = env;
   }
   void TearDown() override {
     if (process && process->state() != QProcess::NotRunning) {
@@ -190,9 +190,9 @@ class SetupOnDisplay : public ::testing::Test {
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start();
     ASSERT_TRUE(process->waitForStarted(10000));
-    window = windowNamed("^Pelmora 1.0 setup$");
+    window = xdo.windowNamed("^Pelmora 1.0 setup$");
     ASSERT_FALSE(window.empty()) << "the setup window shows";
-    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   }
   bool ended(int ms = 15000) {
     if (process->state() == QProcess::NotRunning) return true;
@@ -210,31 +210,22 @@ class SetupOnDisplay : public ::testing::Test {
     for (const fs::directory_entry& e : fs::directory_iterator(records)) fs::remove(e.path());
   }
 
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, xenv); }
-  std::string windowNamed(const QString& name, int tries = 100) {
-    std::string id;
-    for (int i = 0; i < tries && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
-  }
-  void key(const QString& keys) { xdotool({"key", keys}); }
+  void key(const QString& keys) { xdo.run({"key", keys}); }
   // Replaces the text of the box that has the focus with `text`.
   void retype(const QString& text) {
     key("ctrl+a");
-    xdotool({"type", "--delay", "20", text});
+    xdo.run({"type", "--delay", "20", text});
   }
   // Clicks into a control of the window at a point given in twips.
   void clickAt(int leftTwips, int topTwips) {
-    xdotool({"mousemove", "--window", QString::fromStdString(window), QString::number(leftTwips / 15),
+    xdo.run({"mousemove", "--window", QString::fromStdString(window), QString::number(leftTwips / 15),
              QString::number(topTwips / 15), "click", "1"});
   }
 
   pel::test::TempRoot root;
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   QProcessEnvironment env;
-  QProcessEnvironment xenv;
   std::string medium;
   std::string records;
   std::string startMenu;
@@ -247,7 +238,7 @@ TEST_F(SetupOnDisplay, InstallKeysFillAFreshStartMenuFolder) {
     fresh();
     answers({7, 1});
     start();
-    std::string geometry = xdotool({"getwindowgeometry", QString::fromStdString(window)});
+    std::string geometry = xdo.run({"getwindowgeometry", QString::fromStdString(window)});
     EXPECT_NE(geometry.find("Position: 126,22"), std::string::npos) << keys << ": " << geometry;
     EXPECT_NE(geometry.find("Geometry: 433x446"), std::string::npos) << keys << ": " << geometry;
 
@@ -286,20 +277,20 @@ TEST_F(SetupOnDisplay, OlderEntriesAreDeletedBeforeTheQuestion) {
   root.writeFile(startMenu + "/FirstTime.ini", "marker");
   start();
   key("Return");
-  std::string question = windowNamed("^Warning$");
+  std::string question = xdo.windowNamed("^Warning$");
   ASSERT_FALSE(question.empty()) << "the remove question shows";
   EXPECT_TRUE(fs::is_directory(startMenu)) << "the folder itself stays";
   EXPECT_EQ(entries(), std::set<std::string>{}) << "emptied before the question, nothing new yet";
   EXPECT_FALSE(fs::exists(medium + "/FirstTime.ini")) << "made only after the question";
   EXPECT_TRUE(logLines().empty());
 
-  xdotool({"windowfocus", "--sync", QString::fromStdString(question)});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(question)});
   key("n");
-  std::string final = windowNamed("^Setup$");
+  std::string final = xdo.windowNamed("^Setup$");
   ASSERT_FALSE(final.empty()) << "the final message shows";
   EXPECT_EQ(entries(), AllEntries);
   expectEntriesAreCopies("older entries");
-  xdotool({"windowfocus", "--sync", QString::fromStdString(final)});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(final)});
   key("Return");
   ASSERT_TRUE(ended());
 
@@ -409,7 +400,7 @@ TEST_F(SetupOnDisplay, UninstallAloneStartsItAndTheWindowStays) {
   EXPECT_EQ(boxes(), std::vector<std::string>{UninstallMessage});
   EXPECT_GT(logIndex("ST4UNST"), logIndex(UninstallMessage));
   EXPECT_FALSE(ended(300)) << "the window stays";
-  EXPECT_EQ(windowNamed("^Pelmora 1.0 setup$"), window);
+  EXPECT_EQ(xdo.windowNamed("^Pelmora 1.0 setup$"), window);
 
   // Once more, and then the window still takes Escape.
   answers({1, 1});
@@ -440,8 +431,7 @@ TEST_F(SetupOnDisplay, TheCloseBoxEndsQuietlyWithNothingCopied) {
   // A loaded machine may drop a close request while the window still
   // settles: it is repeated until the program ends.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    pel::test::run("/usr/bin/python3",
-                   {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", QString::fromStdString(window)}, xenv);
+    xdo.closeRequest(QString::fromStdString(window));
     if (ended(3000)) break;
   }
   ASSERT_TRUE(ended());

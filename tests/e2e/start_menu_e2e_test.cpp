@@ -38,6 +38,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -236,16 +237,6 @@ class StartMenu : public ::testing::Test {
   }
   static std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
 
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  std::string windowNamed(const QString& name) {
-    std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return id.substr(0, id.find('\n'));
-  }
-
   // The real setup, from the medium, Return pressed; the remove question is
   // answered No and the final message OK. setup2 ends before this returns.
   void runSetup() {
@@ -257,10 +248,10 @@ class StartMenu : public ::testing::Test {
     setup.setProcessChannelMode(QProcess::ForwardedChannels);
     setup.start();
     ASSERT_TRUE(setup.waitForStarted(10000));
-    const std::string window = windowNamed("^Pelmora 1.0 setup$");
+    const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
     ASSERT_FALSE(window.empty()) << "the setup window shows";
-    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
-    xdotool({"key", "Return"});
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"key", "Return"});
     ASSERT_TRUE(setup.waitForFinished(kGuardMs));
     EXPECT_EQ(setup.exitCode(), 0);
     waitForAdopted();
@@ -316,6 +307,7 @@ class StartMenu : public ::testing::Test {
 
   pel::test::TempRoot root;
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
   pel::test::PrivateBus bus;
   std::string medium;
   std::string startMenu;
@@ -373,10 +365,10 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
 
   // --- open: pelpick's window ---
   startEntry(found["open"]);
-  const std::string open = windowNamed("^Open$");
+  const std::string open = xdo.windowNamed("^Open$");
   ASSERT_FALSE(open.empty()) << "pelpick's window shows";
-  xdotool({"windowfocus", "--sync", QString::fromStdString(open)});
-  xdotool({"key", "Escape"});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(open)});
+  xdo.run({"key", "Escape"});
   waitForAdopted();
 
   // --- save: no editor runs, so it says so ---

@@ -33,6 +33,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "xdo.h"
 
 namespace {
 
@@ -445,12 +446,11 @@ class StoreOnDisplay : public StoreProcess {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     env = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
   }
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
   // The first visible window of that name other than `besides`, "" when none
   // shows within a while.
   std::string windowNamed(const QString& name, const std::string& besides = {}) {
     for (int i = 0; i < 100; ++i) {
-      const QStringList ids = QString::fromStdString(xdotool({"search", "--onlyvisible", "--name", name}))
+      const QStringList ids = QString::fromStdString(xdo.run({"search", "--onlyvisible", "--name", name}))
                                   .split('\n', Qt::SkipEmptyParts);
       for (const QString& id : ids) {
         if (id.toStdString() != besides) return id.toStdString();
@@ -460,9 +460,9 @@ class StoreOnDisplay : public StoreProcess {
     return {};
   }
   void typeInto(const std::string& window, const QString& keys) {
-    xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
-    xdotool({"type", "--delay", "20", keys});
-    xdotool({"key", "Return"});
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"type", "--delay", "20", keys});
+    xdo.run({"key", "Return"});
   }
   void startEditorWith(const std::string& text) {
     root.writeFile(root.host("drive_c/docs/shown.txt"), text);
@@ -471,6 +471,7 @@ class StoreOnDisplay : public StoreProcess {
   }
 
   pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
 };
 
 TEST_F(StoreOnDisplay, TheShownDialogTakesATypedNameAndReturn) {
@@ -495,8 +496,8 @@ TEST_F(StoreOnDisplay, TheShownDialogAsksBeforeReplacingAFile) {
   std::string question = windowNamed("^Store Under$", dialog);
   ASSERT_FALSE(question.empty()) << "the dialog asks before replacing the file";
   EXPECT_EQ(root.readFile(storeDir + "/existing.txt"), "the old content\r\n") << "not yet replaced";
-  xdotool({"windowfocus", "--sync", QString::fromStdString(question)});
-  xdotool({"key", "y"});
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(question)});
+  xdo.run({"key", "y"});
   EXPECT_EQ(finish(*store), 0);
 
   EXPECT_EQ(root.readFile(storeDir + "/existing.txt"), "replacement");

@@ -1,0 +1,33 @@
+#include "xdo.h"
+
+#include <QThread>
+
+#include "programs.h"
+
+namespace pel::test {
+
+Xdo::Xdo(const QString& display) : m_env(QProcessEnvironment::systemEnvironment()) {
+  m_env.insert("DISPLAY", display);
+}
+
+std::string Xdo::run(const QStringList& args) const { return pel::test::run("xdotool", args, m_env); }
+
+std::string Xdo::visibleWindow(const QString& pattern) const {
+  const std::string ids = run({"search", "--onlyvisible", "--name", pattern});
+  return ids.substr(0, ids.find('\n'));
+}
+
+std::string Xdo::windowNamed(const QString& pattern, int tries) const {
+  std::string id;
+  for (int i = 0; i < tries && id.empty(); ++i) {
+    id = visibleWindow(pattern);
+    if (id.empty()) QThread::msleep(100);
+  }
+  return id;
+}
+
+void Xdo::closeRequest(const QString& window) const {
+  pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", window}, m_env);
+}
+
+}  // namespace pel::test

@@ -1,0 +1,35 @@
+#pragma once
+// xdotool and the window manager's close request on a test's X display,
+// as a person finds windows, presses keys, types and clicks:
+//
+//   Xdo xdo(x.display());
+//   const std::string window = xdo.windowNamed("^Open$");
+//   xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+//   xdo.run({"key", "Escape"});
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+namespace pel::test {
+
+class Xdo {
+ public:
+  explicit Xdo(const QString& display);
+
+  // Runs xdotool with these arguments; what it printed.
+  std::string run(const QStringList& args) const;
+  // The first visible window whose name matches the pattern, now ("" when
+  // none shows).
+  std::string visibleWindow(const QString& pattern) const;
+  // The same, looked for every 100 ms, `tries` times at the most.
+  std::string windowNamed(const QString& pattern, int tries = 100) const;
+  // Asks a window (its id) to close as a window manager does, once.
+  void closeRequest(const QString& window) const;
+
+ private:
+  QProcessEnvironment m_env;
+};
+
+}  // namespace pel::test
