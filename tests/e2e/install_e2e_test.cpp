@@ -29,11 +29,11 @@
 #include <set>
 #include <signal.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "adopted.h"
 #include "core_app.h"
 #include "dospath.h"
 #include "editor_link.h"
@@ -59,35 +59,13 @@ const std::string FinalMessage =
 const std::string SaveWithoutEditor =
     "There does not seem to be a document open. If there is, please report the bug and the error #282.";
 
-// This process's children, as the process table tells them.
-std::set<pid_t> children() {
-  std::set<pid_t> out;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return out;
-  const pid_t self = ::getpid();
-  while (dirent* e = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.insert(pid);
-  }
-  ::closedir(proc);
-  return out;
-}
-
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {
     pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(pel::test::adoptOrphans());
     ASSERT_TRUE(bus.ok()) << bus.error();
     for (const char* p : {"setup.exe", "setup2.exe", "store under.exe", "open.exe", "blank page.exe", "pelstore.exe",
                           "pelpick.exe", "pelhost.exe", "save.exe"}) {
@@ -106,30 +84,19 @@ class Install : public ::testing::Test {
               .uiLog(logPath)
               .uiScript(scriptPath)
               .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"});
-    baseline = children();
+    baseline = pel::test::children();
   }
   void TearDown() override {
     // Whatever is still running of what this test started (an editor after a
     // failed check) is ended by its process id.
-    for (pid_t pid : children()) {
-      if (baseline.count(pid) == 0) ::kill(pid, SIGKILL);
-    }
+    pel::test::killAdopted(baseline);
     waitForAdopted();
     link.reset();
   }
 
   // Waits until every program adopted since SetUp has ended.
   void waitForAdopted() {
-    for (int i = 0; i < kGuardMs / 20; ++i) {
-      bool left = false;
-      for (pid_t pid : children()) {
-        if (baseline.count(pid)) continue;
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) left = true;
-      }
-      if (!left) return;
-      QThread::msleep(20);
-    }
-    ADD_FAILURE() << "a started program did not end";
+    if (!pel::test::waitForAdopted(baseline, kGuardMs)) ADD_FAILURE() << "a started program did not end";
   }
 
   void answers(const std::vector<std::string>& lines) {
@@ -255,7 +222,7 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   }
   ASSERT_TRUE(registered) << "the editor took its name on the bus";
   const pid_t editor = static_cast<pid_t>(link->connection().interface()->servicePid(pelhost).value());
-  ASSERT_TRUE(children().count(editor)) << "the editor is the one blank page started";
+  ASSERT_TRUE(pel::test::children().count(editor)) << "the editor is the one blank page started";
   EXPECT_EQ(cwdOf(editor), fs::canonical(startMenu).string()) << "it began in the Start-menu folder";
   ::kill(editor, SIGTERM);
   waitForAdopted();

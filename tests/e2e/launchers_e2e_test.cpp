@@ -27,11 +27,11 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "adopted.h"
 #include "core_app.h"
 #include "dde/server.h"
 #include "editor_link.h"
@@ -87,35 +87,12 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
   return os << "{title \"" << b.title << "\", buttons " << b.buttons << ", text \"" << b.text << "\"}";
 }
 
-// This process's children, as the process table tells them.
-std::set<pid_t> children() {
-  std::set<pid_t> out;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return out;
-  const pid_t self = ::getpid();
-  while (dirent* e = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (comm) state ppid ...: comm may hold blanks and parentheses.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.insert(pid);
-  }
-  ::closedir(proc);
-  return out;
-}
-
 class Launchers : public ::testing::Test {
  protected:
   void SetUp() override {
     pel::test::coreApp();
     // Programs whose launcher has ended become children of this process.
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(pel::test::adoptOrphans());
     ASSERT_TRUE(bus.ok()) << bus.error();
     for (const Launcher& l : All) {
       ASSERT_TRUE(fs::is_regular_file(pel::test::medium(l.file))) << "build " << l.file << " first";
@@ -140,7 +117,7 @@ class Launchers : public ::testing::Test {
               .uiLog(logPath)
               .uiScript(scriptPath)
               .without({"DISPLAY", "PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS"});
-    baseline = children();
+    baseline = pel::test::children();
   }
   void TearDown() override {
     waitForAdopted();
@@ -175,16 +152,7 @@ class Launchers : public ::testing::Test {
 
   // Waits until every program adopted since SetUp has ended.
   void waitForAdopted() {
-    for (int i = 0; i < kGuardMs / 20; ++i) {
-      bool left = false;
-      for (pid_t pid : children()) {
-        if (baseline.count(pid)) continue;
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) left = true;
-      }
-      if (!left) return;
-      QThread::msleep(20);
-    }
-    ADD_FAILURE() << "a program started by a launcher did not end";
+    if (!pel::test::waitForAdopted(baseline, kGuardMs)) ADD_FAILURE() << "a program started by a launcher did not end";
   }
 
   // Runs a launcher from the Start-menu folder (or `from`) in `cwd` (C:\work by

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "adopted.h"
 #include "core_app.h"
 #include "dospath.h"
 #include "file_bytes.h"
@@ -49,28 +49,6 @@ constexpr int kGuardMs = 30000;
 
 const std::string SaveWithoutEditor =
     "There does not seem to be a document open. If there is, please report the bug and the error #282.";
-
-// This process's children, as the process table tells them.
-std::set<pid_t> children() {
-  std::set<pid_t> out;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return out;
-  const pid_t self = ::getpid();
-  while (dirent* e = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.insert(pid);
-  }
-  ::closedir(proc);
-  return out;
-}
 
 std::vector<std::string> namesIn(const std::string& folder, const std::string& suffix = "") {
   std::vector<std::string> out;
@@ -173,7 +151,7 @@ class StartMenu : public ::testing::Test {
     pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: setup's window cannot be driven";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(pel::test::adoptOrphans());
     ASSERT_TRUE(bus.ok()) << bus.error();
     for (const char* p : {"setup.exe", "setup2.exe", "store under.exe", "open.exe", "blank page.exe", "pelstore.exe",
                           "pelpick.exe", "save.exe"}) {
@@ -197,27 +175,16 @@ class StartMenu : public ::testing::Test {
     // The programs inherit the XDG folders TempRoot set in this process.
     ASSERT_EQ(env.value("XDG_DATA_HOME").toStdString(), root.dataHome());
     ASSERT_EQ(env.value("XDG_CONFIG_HOME").toStdString(), root.configHome());
-    baseline = children();
+    baseline = pel::test::children();
   }
   void TearDown() override {
-    for (pid_t pid : children()) {
-      if (baseline.count(pid) == 0) ::kill(pid, SIGKILL);
-    }
+    pel::test::killAdopted(baseline);
     waitForAdopted();
   }
 
   // Waits until every program started or adopted since SetUp has ended.
   void waitForAdopted() {
-    for (int i = 0; i < kGuardMs / 20; ++i) {
-      bool left = false;
-      for (pid_t pid : children()) {
-        if (baseline.count(pid)) continue;
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) left = true;
-      }
-      if (!left) return;
-      QThread::msleep(20);
-    }
-    ADD_FAILURE() << "a started program did not end";
+    if (!pel::test::waitForAdopted(baseline, kGuardMs)) ADD_FAILURE() << "a started program did not end";
   }
 
   void answers(const std::vector<std::string>& lines) {
