@@ -38,6 +38,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "test_process.h"
 #include "xdo.h"
 
 namespace {
@@ -87,28 +88,7 @@ Outcome runCommand(const QString& program, const QStringList& args, const QProce
   return o;
 }
 
-// A process of the test, kept running until it ends or the test ends it.
-struct Proc {
-  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-  void start(const std::string& program, const QStringList& args, const std::string& cwd,
-             const QProcessEnvironment& env) {
-    process->setProgram(QString::fromStdString(program));
-    process->setArguments(args);
-    process->setWorkingDirectory(QString::fromStdString(cwd));
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start();
-    process->waitForStarted(kGuardMs);
-  }
-  ~Proc() {
-    if (running()) {
-      process->kill();
-      process->waitForFinished(5000);
-    }
-  }
-  bool running() const { return process->state() != QProcess::NotRunning; }
-  bool ended(int ms = kGuardMs) { return !running() || process->waitForFinished(ms); }
-};
+using pel::test::TestProcess;
 
 // The DOS path of a host path, through drive Z:.
 std::string dos(std::string hostPath) {
@@ -274,7 +254,7 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
     writeFile(open + f, "");
     ::chmod((open + f).c_str(), 0666);
   }
-  Proc editor;
+  TestProcess editor;
   editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(caption)}, work, env);
   pel::test::EditorLink link(bus.address().toStdString());
   ASSERT_TRUE(link.connected());
@@ -428,7 +408,7 @@ TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
   writeFile(file, "text of the odd file");
   // As pelpick starts the editor when none runs: the path, unquoted, is its
   // whole command line.
-  Proc editor;
+  TestProcess editor;
   editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(file))}, work, env);
   pel::test::EditorLink link(bus.address());
   ASSERT_EQ(link.waitForFirstWindow(), dos(file));
@@ -442,7 +422,7 @@ TEST_F(NoShell, AFileNamedWithShellSyntaxIsOpenedCaptionedAndSavedAsItIs) {
   EXPECT_EQ(link.command("?GetActiveFormContents"), "text of the poked file");
 
   // save writes the window back to the file its caption names.
-  Proc save;
+  TestProcess save;
   save.start(pel::test::medium("save.exe"), {}, work, env);
   ASSERT_TRUE(save.ended());
   EXPECT_EQ(readFile(poked), "text of the poked file\r\n");
@@ -464,7 +444,7 @@ TEST_F(NoShell, ATextBoxReachesTheUninstallerAsOneArgumentAndRunsNothing) {
   // word names C:\win.exe.
   standIn(root.host("drive_c/win.exe"), records + "/started");
   writeFile(root.folder() + "/answers", "1\n");  // OK to the uninstall message
-  Proc setup;
+  TestProcess setup;
   setup.start(medium + "/setup.exe", {}, medium, env);
   const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
   ASSERT_FALSE(window.empty()) << "the setup window shows";
@@ -536,7 +516,7 @@ class SeamUnset : public ::testing::Test {
 };
 
 TEST_F(SeamUnset, WithoutTheVariableTheEditorsBoxReallyShows) {
-  Proc editor;
+  TestProcess editor;
   editor.start(pel::test::medium("pelhost.exe"), {}, work, env);
   pel::test::EditorLink link(bus.address());
   ASSERT_EQ(link.waitForFirstWindow(), "--UNTITLED--");
@@ -570,7 +550,7 @@ TEST_F(SeamUnset, UnsetOrEmptyTheHelpersBoxReallyShows) {
     }
     const std::vector<std::string> before = filesOfWork();
     // No editor runs: save says so in a box of its helper, titled "save".
-    Proc save;
+    TestProcess save;
     save.start(pel::test::medium("save.exe"), {}, work, e);
     expectShownUntilAnswered("^save$");
     EXPECT_TRUE(save.ended()) << "answered, save ends";
