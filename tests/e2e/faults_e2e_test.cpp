@@ -26,7 +26,6 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,6 +54,8 @@
 #include "programs.h"
 #include "standin_editor.h"
 #include "temp_root.h"
+#include "test_process.h"
+#include "ui_log.h"
 #include "xdo.h"
 
 namespace {
@@ -73,6 +74,7 @@ const std::string kFinalMessage =
     "Thne preliminary files are now copied. Setup will now start the main procedure. You'll need to restart "
     "Windows to use this program.";
 
+using pel::test::jsonText;
 using pel::test::readFile;
 using pel::test::writeFile;
 
@@ -142,14 +144,9 @@ std::ostream& operator<<(std::ostream& os, const LogBox& b) {
 // The message boxes of the log, in order (the Save dialog's lines aside).
 std::vector<LogBox> boxesIn(const std::string& log) {
   std::vector<LogBox> out;
-  QFile f(QString::fromStdString(log));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.trimmed().isEmpty()) continue;
-    const QJsonObject o = QJsonDocument::fromJson(line).object();
+  for (const QJsonObject& o : pel::test::uiLogLines(log)) {
     if (o["kind"].toString() != "msgbox") continue;
-    out.push_back({o["program"].toString().toStdString(), o["title"].toString().toStdString(),
-                   o["text"].toString().toStdString()});
+    out.push_back({jsonText(o["program"]), jsonText(o["title"]), jsonText(o["text"])});
   }
   return out;
 }
@@ -161,33 +158,7 @@ std::string saveMissingText(int number) {
          std::to_string(number) + ".";
 }
 
-// A process of the test, started from any path.
-struct Proc {
-  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-
-  void start(const std::string& program, const QStringList& args, const std::string& cwd,
-             const QProcessEnvironment& env, std::function<void()> inChild = {}) {
-    process->setProgram(QString::fromStdString(program));
-    process->setArguments(args);
-    process->setWorkingDirectory(QString::fromStdString(cwd));
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    if (inChild) process->setChildProcessModifier(inChild);
-    process->start();
-    process->waitForStarted(kGuardMs);
-  }
-  ~Proc() {
-    if (running()) {
-      process->kill();
-      process->waitForFinished(5000);
-    }
-  }
-  bool running() const { return process->state() != QProcess::NotRunning; }
-  bool ended(int ms = kGuardMs) { return !running() || process->waitForFinished(ms); }
-  qint64 pid() const { return process->processId(); }
-  bool crashed() const { return process->exitStatus() == QProcess::CrashExit; }
-  int exitCode() const { return process->exitCode(); }
-};
+using pel::test::TestProcess;
 
 bool found(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
@@ -223,7 +194,7 @@ class Faults : public ::testing::Test {
   }
 
   void startEditor(const std::string& program, const QStringList& args = {}) {
-    editor = std::make_unique<Proc>();
+    editor = std::make_unique<TestProcess>();
     editor->start(program, args, work, env);
   }
 
@@ -253,7 +224,7 @@ class Faults : public ::testing::Test {
   std::string logPath;
   std::string scriptPath;
   QProcessEnvironment env;
-  std::unique_ptr<Proc> editor;
+  std::unique_ptr<TestProcess> editor;
 };
 
 // ---------------------------------------------------------------------------
@@ -450,7 +421,7 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
     wrapper("save", programs + "/save-real.exe", titledRow ? prefixFor(r.fault) : "");
     wrapper("pelstore", pel::test::medium("pelstore.exe"), titledRow ? "" : prefixFor(r.fault));
 
-    Proc direct;
+    TestProcess direct;
     if (r.onClose) {
       answers(titledRow ? "6\n" : "6\n" + storedDos + "\n");  // Yes; then the name in the Save dialog
       closeRequest(titledRow ? "notes.txt$" : "^--UNTITLED--$");
@@ -596,7 +567,7 @@ TEST_F(Faults, KilledAtAnyStepOfItsExchangeAProgramLeavesTheFileWhole) {
       writeFile(logPath, "");
       answers(dos(file) + "\n");  // pelstore's Save dialog
       standIn.arm(static_cast<int>(step));
-      Proc run;
+      TestProcess run;
       run.start(p.path, {}, work, env);
       standIn.setClient(run.pid());
       ASSERT_TRUE(run.ended()) << "killed, it ends";
@@ -628,9 +599,9 @@ TEST_F(Faults, TheEditorKilledWhileClientsWaitEndsThemWithTheirMessage) {
   QProcessEnvironment waiting = env;
   waiting.insert("PELMORA_LINK_TIMEOUT_MS", "600000");
   answers(dos(docs + "/stored.txt") + "\n");
-  Proc save;
+  TestProcess save;
   save.start(pel::test::medium("save.exe"), {}, work, waiting);
-  Proc store;
+  TestProcess store;
   store.start(pel::test::medium("pelstore.exe"), {}, work, waiting);
   ASSERT_TRUE(waitFor([&] { return onTheBus(save.pid()) && onTheBus(store.pid()); }));
   QThread::msleep(1000);  // their first poke has gone out
@@ -681,7 +652,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGSTOP), 0);
   QProcessEnvironment waiting = env;
   waiting.insert("PELMORA_LINK_TIMEOUT_MS", "600000");
-  Proc save;
+  TestProcess save;
   save.start(pel::test::medium("save.exe"), {}, work, waiting);
   ASSERT_TRUE(waitFor([&] { return onTheBus(save.pid()); }));
   QThread::msleep(1000);  // its first poke waits in the stopped editor's queue
@@ -692,7 +663,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGCONT), 0);
 
   // A save started now finds no bus at all.
-  Proc late;
+  TestProcess late;
   late.start(pel::test::medium("save.exe"), {}, work, env);
   ASSERT_TRUE(late.ended()) << "nor does one started after it";
   std::vector<LogBox> boxes = boxesIn(logPath);
@@ -791,7 +762,7 @@ TEST_F(SetupReadOnly, SetupEndsWithItsFinalMessageAndWritesNothingHalf) {
     writeFile(root.folder() + "/ui.log", "");
     writeFile(root.folder() + "/answers", "7\n1\n1\n");  // No to the remove question; OK; OK
 
-    Proc setup;
+    TestProcess setup;
     QStringList args;
     std::string program = medium + "/setup.exe";
     if (::geteuid() == 0) {

@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,9 +39,12 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "ui_log.h"
 #include "xdo.h"
 
 namespace {
+
+using pel::test::jsonText;
 
 namespace fs = std::filesystem;
 
@@ -104,18 +105,7 @@ class Install : public ::testing::Test {
     for (const std::string& a : lines) out << a << "\n";
   }
   // The log's lines of one program.
-  std::vector<QJsonObject> logOf(const char* program) {
-    std::vector<QJsonObject> lines;
-    QFile f(QString::fromStdString(logPath));
-    if (!f.open(QIODevice::ReadOnly)) return lines;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-      if (l.isEmpty()) continue;
-      QJsonObject o = QJsonDocument::fromJson(l).object();
-      if (o["program"].toString() == QLatin1String(program)) lines.push_back(o);
-    }
-    return lines;
-  }
-  static std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
+  std::vector<QJsonObject> logOf(const char* program) { return pel::test::uiLogLinesOf(logPath, program); }
 
   // Starts a program and waits for its end; its exit status (-1: it did not end).
   int runToEnd(const std::string& path, const std::string& cwd) {
@@ -179,7 +169,7 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   waitForAdopted();  // setup2 too
 
   std::vector<std::string> setupBoxes;
-  for (const QJsonObject& o : logOf("setup")) setupBoxes.push_back(str(o["text"]));
+  for (const QJsonObject& o : logOf("setup")) setupBoxes.push_back(jsonText(o["text"]));
   EXPECT_EQ(setupBoxes, (std::vector<std::string>{RemoveQuestion, FinalMessage}));
   EXPECT_TRUE(logOf("setup2").empty()) << "setup2 shows nothing when it works";
 
@@ -197,11 +187,11 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   waitForAdopted();
   std::vector<QJsonObject> store = logOf("pelstore");
   std::vector<std::string> kinds;
-  for (const QJsonObject& o : store) kinds.push_back(str(o["kind"]));
+  for (const QJsonObject& o : store) kinds.push_back(jsonText(o["kind"]));
   ASSERT_EQ(kinds, std::vector<std::string>{"savedialog"}) << "pelstore ran, showed its dialog and ended on Cancel";
-  EXPECT_EQ(str(store[0]["answer"]), "");
-  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(str(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
-      << str(store[0]["initdir"]) << ": pelstore began in the Start-menu folder";
+  EXPECT_EQ(jsonText(store[0]["answer"]), "");
+  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(jsonText(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
+      << jsonText(store[0]["initdir"]) << ": pelstore began in the Start-menu folder";
   EXPECT_TRUE(logOf("store under").empty()) << "no notice: setup puts no FirstTime.ini into the folder";
 
   // --- open: pelpick's window, closed with Escape ---
@@ -232,7 +222,7 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   EXPECT_EQ(entry("save.exe"), 0);
   waitForAdopted();
   std::vector<std::string> saveBoxes;
-  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(str(o["title"]) + ": " + str(o["text"]));
+  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));
   EXPECT_EQ(saveBoxes, std::vector<std::string>{"save: " + SaveWithoutEditor});
 }
 
@@ -275,13 +265,7 @@ class SecondStage : public ::testing::Test {
   // The boxes it showed: "title: text".
   std::vector<std::string> boxes() {
     std::vector<std::string> out;
-    QFile f(QString::fromStdString(logPath));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-      if (l.isEmpty()) continue;
-      const QJsonObject o = QJsonDocument::fromJson(l).object();
-      out.push_back(o["title"].toString().toStdString() + ": " + o["text"].toString().toStdString());
-    }
+    for (const QJsonObject& o : pel::test::uiLogLines(logPath)) out.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));
     return out;
   }
 

@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
@@ -39,6 +37,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "ui_log.h"
 
 namespace {
 
@@ -76,16 +75,7 @@ struct Record {
   std::string show;
 };
 
-// A box of the log, for comparing in one go.
-struct Box {
-  std::string title;
-  std::string text;
-  int buttons = 0;
-  bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "{title \"" << b.title << "\", buttons " << b.buttons << ", text \"" << b.text << "\"}";
-}
+using pel::test::LoggedBox;
 
 class Launchers : public ::testing::Test {
  protected:
@@ -204,25 +194,8 @@ class Launchers : public ::testing::Test {
     return false;
   }
 
-  std::vector<QJsonObject> logLines() {
-    std::vector<QJsonObject> lines;
-    QFile f(QString::fromStdString(logPath));
-    if (!f.open(QIODevice::ReadOnly)) return lines;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-      if (!l.isEmpty()) lines.push_back(QJsonDocument::fromJson(l).object());
-    }
-    return lines;
-  }
-  std::vector<Box> boxes() {
-    std::vector<Box> out;
-    for (const QJsonObject& o : logLines()) {
-      if (o["kind"] == "msgbox") {
-        out.push_back({o["title"].toString().toStdString(), o["text"].toString().toStdString(),
-                       o["buttons"].toInt()});
-      }
-    }
-    return out;
-  }
+  std::vector<QJsonObject> logLines() { return pel::test::uiLogLines(logPath); }
+  std::vector<LoggedBox> boxes() { return pel::test::loggedBoxes(logPath); }
   // The kinds of the log's lines in order: "msgbox" or "started <program>".
   std::vector<std::string> sequence() {
     std::vector<std::string> out;
@@ -236,7 +209,7 @@ class Launchers : public ::testing::Test {
 
   static std::string real(const std::string& host) { return fs::canonical(host).string(); }
   // The box a launcher ends with when it cannot start its program.
-  static Box cannotStart(const Launcher& l, const std::string& commandLine, const std::string& error) {
+  static LoggedBox cannotStart(const Launcher& l, const std::string& commandLine, const std::string& error) {
     return {l.title, std::string(l.title) + " could not start \"" + commandLine + "\": " + error + ".\r\n\r\n" +
                          StartIniHint,
             16};
@@ -265,7 +238,7 @@ TEST_F(Launchers, EachStartsItsProgramFromTheInstallDirectoryInTheStartMenuFolde
     EXPECT_TRUE(r.args.empty()) << l.file << ": no command line";
     EXPECT_EQ(r.folder, real(startMenu)) << l.file << ": the started program begins in the Start-menu folder";
     EXPECT_EQ(r.show, "1") << l.file << ": normal with the focus";
-    EXPECT_EQ(boxes(), std::vector<Box>{}) << l.file;
+    EXPECT_EQ(boxes(), std::vector<LoggedBox>{}) << l.file;
     for (const Launcher& other : All) {
       if (other.program != l.program) {
         EXPECT_FALSE(record(other.program).started) << l.file;
@@ -284,14 +257,14 @@ TEST_F(Launchers, TheNoticeComesBeforeTheStartAndOnlyOnce) {
     root.writeFile(startMenu + "/FirstTime.ini", "anything");
     answers({"1"});
     EXPECT_EQ(run(r.first), 0) << row;
-    EXPECT_EQ(boxes(), (std::vector<Box>{{r.first.title, Notice, 0}})) << row;
+    EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{r.first.title, Notice, 0}})) << row;
     EXPECT_EQ(sequence(), (std::vector<std::string>{"msgbox", std::string("started ") + r.first.program}))
         << row << ": the program starts only once the box has been answered";
     EXPECT_FALSE(fs::exists(startMenu + "/FirstTime.ini")) << row << ": the marker is gone";
     EXPECT_EQ(record(r.first.program).folder, real(startMenu)) << row;
 
     EXPECT_EQ(run(r.next), 0) << row;
-    EXPECT_EQ(boxes(), std::vector<Box>{}) << row << ": the next start shows no notice";
+    EXPECT_EQ(boxes(), std::vector<LoggedBox>{}) << row << ": the next start shows no notice";
     EXPECT_TRUE(record(r.next.program).started) << row;
   }
 }
@@ -300,7 +273,7 @@ TEST_F(Launchers, BlankPageNeverShowsTheNoticeAndLeavesTheMarker) {
   root.writeFile(startMenu + "/FirstTime.ini", "marker");
   answers({"1"});
   EXPECT_EQ(run(BlankPage), 0);
-  EXPECT_EQ(boxes(), std::vector<Box>{});
+  EXPECT_EQ(boxes(), std::vector<LoggedBox>{});
   EXPECT_EQ(root.readFile(startMenu + "/FirstTime.ini"), "marker");
   EXPECT_TRUE(record("pelhost").started);
 }
@@ -350,11 +323,11 @@ TEST_F(Launchers, StartIniIsTakenCharacterForCharacter) {
         EXPECT_EQ(status, 0) << row;
         EXPECT_EQ(started.path, root.host(r.startedFrom) + "/" + l.program + ".exe") << row;
         EXPECT_EQ(started.folder, real(startMenu)) << row;
-        EXPECT_EQ(boxes(), std::vector<Box>{}) << row;
+        EXPECT_EQ(boxes(), std::vector<LoggedBox>{}) << row;
       } else {
         EXPECT_EQ(status, 1) << row;
         EXPECT_FALSE(anyStarted()) << row;
-        EXPECT_EQ(boxes(), std::vector<Box>{cannotStart(l, r.tried + "\\" + l.program + ".exe", r.error)}) << row;
+        EXPECT_EQ(boxes(), std::vector<LoggedBox>{cannotStart(l, r.tried + "\\" + l.program + ".exe", r.error)}) << row;
       }
     }
   }
@@ -365,7 +338,7 @@ TEST_F(Launchers, WithoutStartIniTheLauncherSaysWhereItLooked) {
   for (const Launcher& l : All) {
     EXPECT_EQ(run(l), 1) << l.file;
     EXPECT_FALSE(anyStarted()) << l.file;
-    EXPECT_EQ(boxes(), (std::vector<Box>{{l.title,
+    EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{l.title,
                                           std::string(l.title) +
                                               " could not read the install directory from "
                                               "C:\\WINDOWS\\startm~1\\pelmora\\start.ini: File not found "
@@ -414,7 +387,7 @@ TEST_F(Launchers, AMissedStartMenuFolderLeavesTheLauncherWhereItStood) {
     // blank page's way into the folder is not caught: it says so and ends.
     EXPECT_EQ(run(BlankPage), 1) << r.name;
     EXPECT_FALSE(anyStarted()) << r.name;
-    EXPECT_EQ(boxes(), (std::vector<Box>{{"blank page",
+    EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{"blank page",
                                           "blank page could not change to the Start-menu folder startm~1\\pelmora "
                                           "in " + r.blankPageFrom +
                                               ": Path not found (error 76).\r\n\r\nRun setup.exe from the install "
@@ -424,7 +397,7 @@ TEST_F(Launchers, AMissedStartMenuFolderLeavesTheLauncherWhereItStood) {
   }
   env.insert("PELMORA_WINDOWS_DIR", "C:\\NOWHERE");
   EXPECT_EQ(run(BlankPage), 1);
-  EXPECT_EQ(boxes(), (std::vector<Box>{{"blank page",
+  EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{"blank page",
                                         "blank page could not change to the Windows directory C:\\NOWHERE: Path not "
                                         "found (error 76).",
                                         16}}));
@@ -470,7 +443,7 @@ TEST_F(Launchers, BlankPageAsksARunningEditorForAWindowAndStartsNothing) {
       EXPECT_EQ(items.pokes, *r.pokes) << r.name;
     }
     EXPECT_FALSE(anyStarted()) << r.name;
-    EXPECT_EQ(boxes(), std::vector<Box>{}) << r.name << ": any failure but 282 ends without a word";
+    EXPECT_EQ(boxes(), std::vector<LoggedBox>{}) << r.name << ": any failure but 282 ends without a word";
     EXPECT_EQ(root.readFile(startMenu + "/FirstTime.ini"), "marker") << r.name;
   }
 }

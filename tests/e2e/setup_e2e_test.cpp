@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QThread>
@@ -25,6 +23,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "ui_log.h"
 #include "xdo.h"
 
 namespace {
@@ -132,15 +131,7 @@ class SetupOnDisplay : public ::testing::Test {
     for (int a : list) out << a << "\n";
   }
   std::string log() const { return root.folder() + "/ui.log"; }
-  std::vector<QJsonObject> logLines() {
-    std::vector<QJsonObject> lines;
-    QFile f(QString::fromStdString(log()));
-    if (!f.open(QIODevice::ReadOnly)) return lines;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-      if (!l.isEmpty()) lines.push_back(QJsonDocument::fromJson(l).object());
-    }
-    return lines;
-  }
+  std::vector<QJsonObject> logLines() { return pel::test::uiLogLines(log()); }
   // The texts of the message boxes, in order.
   std::vector<std::string> boxes() {
     std::vector<std::string> texts;

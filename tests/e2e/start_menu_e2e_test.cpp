@@ -13,8 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,9 +36,12 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "ui_log.h"
 #include "xdo.h"
 
 namespace {
+
+using pel::test::jsonText;
 
 namespace fs = std::filesystem;
 
@@ -191,18 +192,8 @@ class StartMenu : public ::testing::Test {
     std::ofstream out(scriptPath, std::ios::trunc);
     for (const std::string& a : lines) out << a << "\n";
   }
-  std::vector<QJsonObject> logOf(const char* program) {
-    std::vector<QJsonObject> lines;
-    QFile f(QString::fromStdString(logPath));
-    if (!f.open(QIODevice::ReadOnly)) return lines;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-      if (l.isEmpty()) continue;
-      QJsonObject o = QJsonDocument::fromJson(l).object();
-      if (o["program"].toString() == QLatin1String(program)) lines.push_back(o);
-    }
-    return lines;
-  }
-  static std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
+  // The log's lines of one program.
+  std::vector<QJsonObject> logOf(const char* program) { return pel::test::uiLogLinesOf(logPath, program); }
 
   // The real setup, from the medium, Return pressed; the remove question is
   // answered No and the final message OK. setup2 ends before this returns.
@@ -325,10 +316,10 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   waitForAdopted();
   std::vector<QJsonObject> store = logOf("pelstore");
   std::vector<std::string> kinds;
-  for (const QJsonObject& o : store) kinds.push_back(str(o["kind"]));
+  for (const QJsonObject& o : store) kinds.push_back(jsonText(o["kind"]));
   ASSERT_EQ(kinds, std::vector<std::string>{"savedialog"}) << "pelstore ran and showed its dialog";
-  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(str(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
-      << str(store[0]["initdir"]) << ": the entry's Path is where the programs began, on this machine's drive C";
+  EXPECT_TRUE(pel::dospath::equalsIgnoringCase(jsonText(store[0]["initdir"]), "C:\\WINDOWS\\Start Menu\\Pelmora"))
+      << jsonText(store[0]["initdir"]) << ": the entry's Path is where the programs began, on this machine's drive C";
 
   // --- open: pelpick's window ---
   startEntry(found["open"]);
@@ -343,7 +334,7 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   startEntry(found["save"]);
   waitForAdopted();
   std::vector<std::string> saveBoxes;
-  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(str(o["title"]) + ": " + str(o["text"]));
+  for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));
   EXPECT_EQ(saveBoxes, std::vector<std::string>{"save: " + SaveWithoutEditor});
 
   // --- a second install: the same files, each entry once ---

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -33,6 +32,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "ui_log.h"
 #include "xdo.h"
 
 namespace {
@@ -49,31 +49,9 @@ const char* const kCannotSave =
     "command line. type in a valid file and try again.";
 const char* const kStoreDir = "C:\\My Documents";
 
-// The lines a program appended to the log, in order.
-std::vector<QJsonObject> logOf(const std::string& path, const char* program) {
-  std::vector<QJsonObject> out;
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.trimmed().isEmpty()) continue;
-    QJsonObject o = QJsonDocument::fromJson(line).object();
-    if (o.value("program").toString() == QLatin1String(program)) out.push_back(o);
-  }
-  return out;
-}
-
-std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
-
-// What a modal interaction showed, for comparing in one go.
-struct Box {
-  std::string title;
-  std::string text;
-  int buttons = 0;
-  bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "{title \"" << b.title << "\", buttons " << b.buttons << ", text \"" << b.text << "\"}";
-}
+using pel::test::jsonText;
+using pel::test::LoggedBox;
+using pel::test::uiLogLinesOf;
 
 class StoreProcess : public ::testing::Test {
  protected:
@@ -174,22 +152,22 @@ class StoreProcess : public ::testing::Test {
 
   // pelstore's Save dialog as the log tells it (answer aside), and its message
   // box, if it showed one.
-  void expectDialogAndBox(const std::string& answer, const std::optional<Box>& wanted) {
-    std::vector<QJsonObject> lines = logOf(logPath, "pelstore");
+  void expectDialogAndBox(const std::string& answer, const std::optional<LoggedBox>& wanted) {
+    std::vector<QJsonObject> lines = uiLogLinesOf(logPath, "pelstore");
     ASSERT_FALSE(lines.empty()) << "pelstore logged its dialog";
     const QJsonObject& d = lines.front();
-    EXPECT_EQ(str(d["kind"]), "savedialog") << "the dialog comes first";
-    EXPECT_EQ(str(d["title"]), "Store Under");
-    EXPECT_EQ(str(d["initdir"]), kStoreDir) << "the dialog opens in pelstore's current directory";
-    EXPECT_EQ(str(d["filter"]), kFilter);
+    EXPECT_EQ(jsonText(d["kind"]), "savedialog") << "the dialog comes first";
+    EXPECT_EQ(jsonText(d["title"]), "Store Under");
+    EXPECT_EQ(jsonText(d["initdir"]), kStoreDir) << "the dialog opens in pelstore's current directory";
+    EXPECT_EQ(jsonText(d["filter"]), kFilter);
     EXPECT_EQ(d["flags"].toInt(), 2054) << "ask before replacing, no read-only box, the folder must exist";
-    EXPECT_EQ(str(d["answer"]), answer);
-    std::optional<Box> shown;
+    EXPECT_EQ(jsonText(d["answer"]), answer);
+    std::optional<LoggedBox> shown;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const QJsonObject& o = lines[i];
-      EXPECT_EQ(str(o["kind"]), "msgbox");
-      EXPECT_FALSE(shown) << "a second message box: " << str(o["text"]);
-      shown = Box{str(o["title"]), str(o["text"]), o["buttons"].toInt()};
+      EXPECT_EQ(jsonText(o["kind"]), "msgbox");
+      EXPECT_FALSE(shown) << "a second message box: " << jsonText(o["text"]);
+      shown = pel::test::loggedBox(o);
     }
     EXPECT_EQ(shown, wanted);
   }
@@ -269,12 +247,12 @@ struct Refused {
   std::string file;    // in C:\My Documents
   std::optional<std::string> before;
   bool readOnly;
-  std::optional<Box> message;
+  std::optional<LoggedBox> message;
   bool fetched;  // whether the editor got the commands
 };
 
 TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
-  const Box cannotSave{"Cannot Save (Beta 4)", kCannotSave, 48};
+  const LoggedBox cannotSave{"Cannot Save (Beta 4)", kCannotSave, 48};
   const std::vector<Refused> cases = {
       {"cancel", {""}, "", "cancel.txt", std::nullopt, false, std::nullopt, false},
       {"a folder that does not exist, then no answer left",
@@ -326,7 +304,7 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
 
 TEST_F(StoreProcess, WithoutAnEditorTheDialogComesFirstThenTheMessageAndNoFile) {
   EXPECT_EQ(runStore({"C:\\My Documents\\nobody.txt"}), 0);
-  expectDialogAndBox("C:\\My Documents\\nobody.txt", Box{"pelstore", kNotOpen, 0});
+  expectDialogAndBox("C:\\My Documents\\nobody.txt", LoggedBox{"pelstore", kNotOpen, 0});
   EXPECT_FALSE(exists(storeDir + "/nobody.txt"));
 }
 
@@ -375,7 +353,7 @@ struct Conversation {
   bool readOnly;  // the chosen file exists and may not be written
   std::optional<std::vector<std::string>> notes;
   std::optional<std::string> file;  // what the chosen file holds afterwards; nullopt: no file
-  std::optional<Box> message;
+  std::optional<LoggedBox> message;
 };
 
 TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
@@ -386,7 +364,7 @@ TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
-  const Box cannotSave{"Cannot Save (Beta 4)", kCannotSave, 48};
+  const LoggedBox cannotSave{"Cannot Save (Beta 4)", kCannotSave, 48};
   const std::vector<Conversation> cases = {
       {"the editor's items", true, true, true, false, with({"poke text3 " + path}), "stand-in\r\n", std::nullopt},
       {"an editor without a receipt box: the write stands", true, false, true, false,
@@ -400,7 +378,7 @@ TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
        std::vector<std::string>{"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1 (no such item)"},
        std::nullopt,
        cannotSave},
-      {"no answer in time", true, true, false, false, std::nullopt, std::nullopt, Box{"pelstore", kNotOpen, 0}},
+      {"no answer in time", true, true, false, false, std::nullopt, std::nullopt, LoggedBox{"pelstore", kNotOpen, 0}},
   };
   for (const Conversation& c : cases) {
     SCOPED_TRACE(c.name);
