@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <condition_variable>
@@ -21,24 +17,22 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "dde/client.h"
+#include "core_app.h"
 #include "dde/server.h"
+#include "editor_link.h"
 #include "private_bus.h"
+#include "program_env.h"
 #include "programs.h"
+#include "standin_editor.h"
 #include "temp_root.h"
+#include "test_process.h"
+#include "ui_log.h"
+#include "xdo.h"
 
 namespace {
 
 // Generous guards against a hung program; no result depends on them.
 constexpr int kGuardMs = 15000;
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "pick_e2e_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication a(argc, argv);
-  return a;
-}
 
 // The editor's topic as a stand-in that records every call it gets. It
 // answers, refuses (no such item: the client's 285) or never answers (286).
@@ -91,46 +85,15 @@ class StandInEditor : public pel::dde::ItemSource {
   std::vector<std::string> m_calls;
 };
 
-// "Pelhost|Form2" served from a thread of its own, as another program would.
-class StandInThread : public QThread {
+// The shared stand-in editor's thread, which first lets go a call the
+// stand-in never answers, so that the thread's event loop can end.
+class StandInThread : public pel::test::StandInEditorThread {
  public:
-  StandInThread(const std::string& address, StandInEditor& items)
-      : m_address(QString::fromStdString(address)), m_items(items) {
-    start();
-    std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_ready; });
-  }
-  ~StandInThread() override {
-    m_items.release();
-    quit();
-    wait();
-    QDBusConnection::disconnectFromBus(m_name);
-  }
-  const pel::Status& status() const { return m_status; }
+  StandInThread(const std::string& address, StandInEditor& items) : StandInEditorThread(address, items), m_items(items) {}
+  ~StandInThread() override { m_items.release(); }
 
  private:
-  void run() override {
-    static std::atomic<int> n{0};
-    m_name = QString("pick_stand_in_%1").arg(++n);
-    {
-      pel::dde::Server server("Pelhost", "Form2", m_items, QDBusConnection::connectToBus(m_address, m_name));
-      m_status = server.start();
-      {
-        std::lock_guard lock(m_mutex);
-        m_ready = true;
-        m_wake.notify_all();
-      }
-      exec();
-    }
-  }
-
-  QString m_address;
-  QString m_name;
   StandInEditor& m_items;
-  pel::Status m_status;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_ready = false;
 };
 
 // One row's actions: xdotool commands, "%W" standing for the Open window, or
@@ -152,15 +115,12 @@ QStringList clickAt(int x, int y, int times = 1) {
 class PickOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    pel::test::coreApp();
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: the Open window's tests need a display";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(bus.ok()) << bus.error();
-    static int n = 0;
-    connectionName = QString("pick_e2e_%1").arg(++n);
-    connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), connectionName));
-    ASSERT_TRUE(connection->isConnected());
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_TRUE(link->connected());
 
     for (const char* f : {"drive_c/A.TXT", "drive_c/DOCS/A.TXT", "drive_c/DOCS/B.TXT", "drive_c/DOCS/LETTERS/DEAR.TXT",
                           "drive_c/MY DOCS/A.TXT", "disk_d/PLAN.TXT"}) {
@@ -173,72 +133,45 @@ class PickOnDisplay : public ::testing::Test {
     root.makeFolder(work);
     std::ofstream(work + "/answers").flush();
 
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELMORA_ROOT", QString::fromStdString(root.root()));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus.address()));
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
     // A message box takes its default button without showing, and every box
     // leaves a line in the log.
-    env.insert("PELMORA_UI_SCRIPT", QString::fromStdString(work + "/answers"));
-    env.insert("PELMORA_UI_LOG", QString::fromStdString(work + "/ui.log"));
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .uiScript(work + "/answers")
+              .uiLog(work + "/ui.log");
   }
   void TearDown() override {
     editor.reset();
-    connection.reset();
-    QDBusConnection::disconnectFromBus(connectionName);
+    link.reset();
   }
 
   // pelpick from the install medium, or from `program` (a host path).
-  std::unique_ptr<QProcess> startPick(const std::string& folder, const std::string& program = {}) {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(QString::fromStdString(program.empty() ? pel::test::medium("pelpick.exe") : program));
-    p->setWorkingDirectory(QString::fromStdString(root.host(folder)));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start();
-    EXPECT_TRUE(p->waitForStarted(kGuardMs));
+  std::unique_ptr<pel::test::TestProcess> startPick(const std::string& folder, const std::string& program = {}) {
+    auto p = std::make_unique<pel::test::TestProcess>();
+    EXPECT_TRUE(p->start(program.empty() ? pel::test::medium("pelpick.exe") : program, {}, root.host(folder), env));
     return p;
   }
-  bool ended(QProcess& p) { return p.state() == QProcess::NotRunning || p.waitForFinished(kGuardMs); }
+  bool ended(pel::test::TestProcess& p) { return p.ended(kGuardMs); }
 
-  std::string xdotool(const QStringList& args) { return pel::test::run("xdotool", args, env); }
-  QString windowNamed(const QString& name) {
-    std::string id;
-    for (int i = 0; i < kGuardMs / 100 && id.empty(); ++i) {
-      id = xdotool({"search", "--onlyvisible", "--name", name});
-      if (id.empty()) QThread::msleep(100);
-    }
-    return QString::fromStdString(id.substr(0, id.find('\n')));
-  }
+  QString windowNamed(const QString& name) { return QString::fromStdString(xdo.windowNamed(name, kGuardMs / 100)); }
   // Waits for the Open window, gives it the focus and acts on it.
   void act(const Actions& actions) {
     QString window = windowNamed("^Open$");
     ASSERT_FALSE(window.isEmpty()) << "the Open window is shown";
-    xdotool({"windowfocus", "--sync", window});
+    xdo.run({"windowfocus", "--sync", window});
     for (QStringList a : actions) {
       if (a == QStringList{"close"}) {
-        closeRequest(window);
+        xdo.closeRequest(window);
         continue;
       }
       a.replaceInStrings("%W", window);
-      xdotool(a);
+      xdo.run(a);
     }
-  }
-  void closeRequest(const QString& window) {
-    pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", window}, env);
   }
 
   // Every modal box the programs showed, as JSON lines.
-  std::vector<QJsonObject> boxes() {
-    std::vector<QJsonObject> out;
-    QFile log(QString::fromStdString(work + "/ui.log"));
-    if (!log.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-      if (!line.trimmed().isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
-    }
-    return out;
-  }
+  std::vector<QJsonObject> boxes() { return pel::test::uiLogLines(work + "/ui.log"); }
 
   // The log as it is, for failure messages.
   std::string log() { return root.readFile(work + "/ui.log"); }
@@ -274,42 +207,14 @@ class PickOnDisplay : public ::testing::Test {
   void startEditor() {
     editor = std::make_unique<pel::test::Program>("pelhost.exe", QStringList{}, work, env);
   }
-  pel::Result<std::string> tryCommand(const std::string& text) {
-    pel::dde::Client link(*connection);
-    for (pel::Status s : {link.open("Pelhost|Form2", "text2"), link.poke("?"), link.poke(QString::fromStdString(text))}) {
-      if (!s) return s.error();
-    }
-    link.close();
-    if (pel::Status s = link.open("Pelhost|Form2", "text1"); !s) return s.error();
-    pel::Result<QString> r = link.request();
-    if (!r) return r.error();
-    return r->toStdString();
-  }
-  // Polls "?GetFileName" until `wanted` holds; the last reply.
-  template <typename Wanted>
-  std::string waitForNameWhere(Wanted wanted) {
-    std::string name;
-    for (int i = 0; i < kGuardMs / 100; ++i) {
-      pel::Result<std::string> r = tryCommand("?GetFileName");
-      if (r) name = *r;
-      if (r && wanted(name)) break;
-      QThread::msleep(100);
-    }
-    return name;
-  }
+  // Polls "?GetFileName" until it is `wanted`; the last reply.
   std::string waitForName(const std::string& wanted) {
-    return waitForNameWhere([&](const std::string& n) { return n == wanted; });
+    return link->waitForName([&](const std::string& n) { return n == wanted; });
   }
   // A command poked while the editor's splash shows (its first 4 s) takes the
   // place of its first window: wait for the link, the splash and the window.
   void waitForFirstWindow() {
-    for (int i = 0; i < kGuardMs / 50; ++i) {
-      pel::dde::Client probe(*connection);
-      if (probe.open("Pelhost|Form2", "text2")) break;
-      QThread::msleep(50);
-    }
-    QThread::msleep(4300);
-    ASSERT_EQ(waitForName("--UNTITLED--"), "--UNTITLED--");
+    ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
     nextSecond();
   }
   // Windows stamped in the same second tie, and the older one counts as the
@@ -318,9 +223,9 @@ class PickOnDisplay : public ::testing::Test {
 
   pel::test::XServer x;
   pel::test::TempRoot root;
+  pel::test::Xdo xdo{x.display()};
   pel::test::PrivateBus bus;
-  QString connectionName;
-  std::unique_ptr<QDBusConnection> connection;
+  std::unique_ptr<pel::test::EditorLink> link;
   std::string work;
   QProcessEnvironment env;
   std::unique_ptr<pel::test::Program> editor;
@@ -330,7 +235,7 @@ TEST_F(PickOnDisplay, WindowStandsAtItsPlaceWithItsSize) {
   auto pick = startPick("drive_c/DOCS");
   QString window = windowNamed("^Open$");
   ASSERT_FALSE(window.isEmpty());
-  std::string geometry = xdotool({"getwindowgeometry", window});
+  std::string geometry = xdo.run({"getwindowgeometry", window});
   // 1035, 510 twips; an inside of 2895 x 5595 twips; 15 twips a pixel.
   EXPECT_NE(geometry.find("Position: 69,34"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 193x373"), std::string::npos) << geometry;
@@ -341,7 +246,7 @@ TEST_F(PickOnDisplay, WindowStandsAtItsPlaceWithItsSize) {
 TEST_F(PickOnDisplay, OkSendsTheFolderTheSeparatorAndTheFile) {
   StandInEditor items;
   StandInThread server(bus.address(), items);
-  ASSERT_TRUE(server.status().ok()) << server.status().error().detail;
+  ASSERT_TRUE(server.ok());
   struct Row {
     const char* name;
     const char* folder;  // where pelpick starts, below the root
@@ -389,7 +294,7 @@ TEST_F(PickOnDisplay, OkSendsTheFolderTheSeparatorAndTheFile) {
 TEST_F(PickOnDisplay, CancelEscapeAndClosingEndWithNothingSent) {
   StandInEditor items;
   StandInThread server(bus.address(), items);
-  ASSERT_TRUE(server.status().ok()) << server.status().error().detail;
+  ASSERT_TRUE(server.ok());
   struct Row {
     const char* name;
     Actions actions;
@@ -406,7 +311,7 @@ TEST_F(PickOnDisplay, CancelEscapeAndClosingEndWithNothingSent) {
     auto pick = startPick("drive_c/DOCS");
     act(r.actions);
     ASSERT_TRUE(ended(*pick)) << r.name;
-    EXPECT_EQ(pick->exitStatus(), QProcess::NormalExit) << r.name;
+    EXPECT_FALSE(pick->crashed()) << r.name;
     EXPECT_EQ(pick->exitCode(), 0) << r.name;
     EXPECT_EQ(items.calls(), std::vector<std::string>{}) << r.name;
     EXPECT_TRUE(boxes().empty()) << r.name << ": " << log();
@@ -451,7 +356,7 @@ TEST_F(PickOnDisplay, OtherLinkFailuresEndWithoutAMessageOrAnEditor) {
   for (const Row& r : rows) {
     StandInEditor items(r.answer);
     StandInThread server(bus.address(), items);
-    ASSERT_TRUE(server.status().ok()) << r.name << ": " << server.status().error().detail;
+    ASSERT_TRUE(server.ok()) << r.name;
     auto pick = startPick("drive_c/DOCS", folder + "/pelpick.exe");
     act({keys("Home Return")});
     ASSERT_TRUE(ended(*pick)) << r.name;
@@ -502,7 +407,7 @@ TEST_F(PickOnDisplay, TheSameFileChosenInTwoRunsOpensOnce) {
   QString window = windowNamed("^C:\\\\DOCS\\\\A\\.TXT$");
   ASSERT_FALSE(window.isEmpty());
   std::ofstream(work + "/answers") << "7\n";
-  closeRequest(window);
+  xdo.closeRequest(window);
   EXPECT_EQ(waitForName("--UNTITLED--"), "--UNTITLED--") << log();
 }
 
