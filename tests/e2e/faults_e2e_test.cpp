@@ -56,6 +56,7 @@
 #include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -104,14 +105,7 @@ std::vector<std::string> partialFiles(const std::string& folder) {
   return out;
 }
 
-template <typename Done>
-bool waitFor(Done done, int ms = kGuardMs) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QThread::msleep(20);
-  }
-  return done();
-}
+using pel::test::waitFor;
 
 // Whether two texts are the same bytes; when not, where they part, without
 // printing kilobytes of document.

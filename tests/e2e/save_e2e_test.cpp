@@ -35,6 +35,7 @@
 #include "programs.h"
 #include "standin_editor.h"
 #include "temp_root.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -93,14 +94,7 @@ std::vector<pid_t> processesWith(const std::string& word) {
   return out;
 }
 
-template <typename Done>
-bool waitFor(Done done, int ms = kGuardMs) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QThread::msleep(20);
-  }
-  return done();
-}
+using pel::test::waitFor;
 
 // What the test runs save with: the folder it runs in, the environment, and
 // what the child does to itself before it starts (limits, capabilities).

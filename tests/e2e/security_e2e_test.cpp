@@ -39,6 +39,7 @@
 #include "programs.h"
 #include "temp_root.h"
 #include "test_process.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -53,14 +54,7 @@ using pel::test::writeFile;
 
 bool found(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
-template <typename Done>
-bool waitFor(Done done, int ms = kGuardMs) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QThread::msleep(20);
-  }
-  return done();
-}
+using pel::test::waitFor;
 
 // What a command printed and how it ended.
 struct Outcome {
