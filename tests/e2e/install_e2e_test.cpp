@@ -16,7 +16,6 @@
 
 #include <QDBusConnectionInterface>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -39,6 +38,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "test_process.h"
 #include "ui_log.h"
 #include "xdo.h"
 
@@ -59,6 +59,15 @@ const std::string FinalMessage =
     "Windows to use this program.";
 const std::string SaveWithoutEditor =
     "There does not seem to be a document open. If there is, please report the bug and the error #282.";
+
+// Starts a program and waits for its end; its exit status (-1: it did not end).
+int runToEnd(const std::string& path, const std::string& cwd, const QProcessEnvironment& env) {
+  pel::test::TestProcess p;
+  const bool started = p.start(path, {}, cwd, env);
+  EXPECT_TRUE(started) << path;
+  if (!started || !p.ended(kGuardMs)) return -1;
+  return p.crashed() ? -1 : p.exitCode();
+}
 
 class Install : public ::testing::Test {
  protected:
@@ -107,24 +116,7 @@ class Install : public ::testing::Test {
   // The log's lines of one program.
   std::vector<QJsonObject> logOf(const char* program) { return pel::test::uiLogLinesOf(logPath, program); }
 
-  // Starts a program and waits for its end; its exit status (-1: it did not end).
-  int runToEnd(const std::string& path, const std::string& cwd) {
-    QProcess p;
-    p.setProgram(QString::fromStdString(path));
-    p.setWorkingDirectory(QString::fromStdString(cwd));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start();
-    EXPECT_TRUE(p.waitForStarted(10000)) << path;
-    if (!p.waitForFinished(kGuardMs)) {
-      p.kill();
-      p.waitForFinished(5000);
-      return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  }
-  // An entry of the Start-menu folder, started from the root of drive C.
-  int entry(const char* name) { return runToEnd(startMenu + "/" + name, root.host("drive_c")); }
+  int entry(const char* name) { return runToEnd(startMenu + "/" + name, root.host("drive_c"), env); }
 
   std::set<std::string> entries() {
     std::set<std::string> names;
@@ -153,18 +145,13 @@ class Install : public ::testing::Test {
 TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
   // --- setup, then setup2 ---
   answers({"7", "1"});
-  QProcess setup;
-  setup.setProgram(QString::fromStdString(medium + "/setup.exe"));
-  setup.setWorkingDirectory(QString::fromStdString(medium));
-  setup.setProcessEnvironment(env);
-  setup.setProcessChannelMode(QProcess::ForwardedChannels);
-  setup.start();
-  ASSERT_TRUE(setup.waitForStarted(10000));
+  pel::test::TestProcess setup;
+  ASSERT_TRUE(setup.start(medium + "/setup.exe", {}, medium, env));
   const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
   ASSERT_FALSE(window.empty()) << "the setup window shows";
   xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   xdo.run({"key", "Return"});
-  ASSERT_TRUE(setup.waitForFinished(kGuardMs));
+  ASSERT_TRUE(setup.ended(kGuardMs));
   EXPECT_EQ(setup.exitCode(), 0);
   waitForAdopted();  // setup2 too
 
@@ -248,19 +235,7 @@ class SecondStage : public ::testing::Test {
     root.makeFolder(mediumHost);
     fs::copy_file(pel::test::medium("setup2.exe"), mediumHost + "/setup2.exe", fs::copy_options::overwrite_existing);
     fs::remove(logPath);
-    QProcess p;
-    p.setProgram(QString::fromStdString(mediumHost + "/setup2.exe"));
-    p.setWorkingDirectory(QString::fromStdString(mediumHost));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start();
-    EXPECT_TRUE(p.waitForStarted(10000));
-    if (!p.waitForFinished(kGuardMs)) {
-      p.kill();
-      p.waitForFinished(5000);
-      return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return runToEnd(mediumHost + "/setup2.exe", mediumHost, env);
   }
   // The boxes it showed: "title: text".
   std::vector<std::string> boxes() {

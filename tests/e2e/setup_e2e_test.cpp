@@ -23,6 +23,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "test_process.h"
 #include "ui_log.h"
 #include "xdo.h"
 
@@ -93,10 +94,7 @@ class SetupOnDisplay : public ::testing::Test {
               .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR"});
   }
   void TearDown() override {
-    if (process && process->state() != QProcess::NotRunning) {
-      process->kill();
-      process->waitForFinished(5000);
-    }
+    process.reset();
   }
 
   // A program that writes down how it was started, then logs that it was.
@@ -174,27 +172,16 @@ class SetupOnDisplay : public ::testing::Test {
   }
 
   void start() {
-    process = std::make_unique<QProcess>();
-    process->setProgram(QString::fromStdString(medium + "/setup.exe"));
-    process->setWorkingDirectory(QString::fromStdString(medium));
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start();
-    ASSERT_TRUE(process->waitForStarted(10000));
+    process = std::make_unique<pel::test::TestProcess>();
+    ASSERT_TRUE(process->start(medium + "/setup.exe", {}, medium, env));
     window = xdo.windowNamed("^Pelmora 1.0 setup$");
     ASSERT_FALSE(window.empty()) << "the setup window shows";
     xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   }
-  bool ended(int ms = 15000) {
-    if (process->state() == QProcess::NotRunning) return true;
-    return process->waitForFinished(ms);
-  }
+  bool ended(int ms = 15000) { return process->ended(ms); }
   // Empties what a run leaves behind, for the next row of a table.
   void fresh() {
-    if (process && process->state() != QProcess::NotRunning) {
-      process->kill();
-      process->waitForFinished(5000);
-    }
+    process.reset();
     fs::remove_all(startMenu);
     fs::remove(medium + "/FirstTime.ini");
     fs::remove(log());
@@ -220,7 +207,7 @@ class SetupOnDisplay : public ::testing::Test {
   std::string medium;
   std::string records;
   std::string startMenu;
-  std::unique_ptr<QProcess> process;
+  std::unique_ptr<pel::test::TestProcess> process;
   std::string window;
 };
 

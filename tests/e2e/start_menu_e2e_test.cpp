@@ -36,6 +36,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "test_process.h"
 #include "ui_log.h"
 #include "xdo.h"
 
@@ -199,18 +200,13 @@ class StartMenu : public ::testing::Test {
   // answered No and the final message OK. setup2 ends before this returns.
   void runSetup() {
     answers({"7", "1"});
-    QProcess setup;
-    setup.setProgram(QString::fromStdString(medium + "/setup.exe"));
-    setup.setWorkingDirectory(QString::fromStdString(medium));
-    setup.setProcessEnvironment(env);
-    setup.setProcessChannelMode(QProcess::ForwardedChannels);
-    setup.start();
-    ASSERT_TRUE(setup.waitForStarted(10000));
+    pel::test::TestProcess setup;
+    ASSERT_TRUE(setup.start(medium + "/setup.exe", {}, medium, env));
     const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
     ASSERT_FALSE(window.empty()) << "the setup window shows";
     xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
     xdo.run({"key", "Return"});
-    ASSERT_TRUE(setup.waitForFinished(kGuardMs));
+    ASSERT_TRUE(setup.ended(kGuardMs));
     EXPECT_EQ(setup.exitCode(), 0);
     waitForAdopted();
   }
