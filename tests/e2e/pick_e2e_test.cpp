@@ -162,7 +162,7 @@ class PickOnDisplay : public ::testing::Test {
     xdo.run({"windowfocus", "--sync", window});
     for (QStringList a : actions) {
       if (a == QStringList{"close"}) {
-        xdo.closeRequest(window);
+        EXPECT_TRUE(xdo.closeRequestUntilGone(window)) << "the Open window closes on the close request";
         continue;
       }
       a.replaceInStrings("%W", window);
@@ -407,7 +407,7 @@ TEST_F(PickOnDisplay, TheSameFileChosenInTwoRunsOpensOnce) {
   QString window = windowNamed("^C:\\\\DOCS\\\\A\\.TXT$");
   ASSERT_FALSE(window.isEmpty());
   std::ofstream(work + "/answers") << "7\n";
-  xdo.closeRequest(window);
+  ASSERT_TRUE(xdo.closeRequestUntilGone(window)) << log();
   EXPECT_EQ(waitForName("--UNTITLED--"), "--UNTITLED--") << log();
 }
 

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "programs.h"
+#include "wait_for.h"
 
 namespace pel::test {
 
@@ -28,6 +29,18 @@ std::string Xdo::windowNamed(const QString& pattern, int tries) const {
 
 void Xdo::closeRequest(const QString& window) const {
   pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", window}, m_env);
+}
+
+bool Xdo::closeRequestUntilGone(const QString& window, int tries, int waitMs) const {
+  auto shows = [&] {
+    const QStringList ids = QString::fromStdString(run({"search", "--onlyvisible", "--name", "."})).split('\n');
+    return ids.contains(window);
+  };
+  for (int i = 0; i < tries; ++i) {
+    closeRequest(window);
+    if (waitFor([&] { return !shows(); }, waitMs)) return true;
+  }
+  return false;
 }
 
 }  // namespace pel::test

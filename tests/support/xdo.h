@@ -27,6 +27,10 @@ class Xdo {
   std::string windowNamed(const QString& pattern, int tries = 100) const;
   // Asks a window (its id) to close as a window manager does, once.
   void closeRequest(const QString& window) const;
+  // Asks again, up to `tries` times, while the window still shows `waitMs`
+  // after the last request: a loaded display can lose a request, and a window
+  // that shows no more has had it. True when the window is gone.
+  bool closeRequestUntilGone(const QString& window, int tries = 4, int waitMs = 3000) const;
 
  private:
   QProcessEnvironment m_env;
