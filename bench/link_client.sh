@@ -18,25 +18,11 @@ bench=$build/bench/link_client_bench
 [[ -x $bench ]] || { echo "no $bench: build the target link_client_bench first" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
 
-work=$(mktemp -d)
-daemon_pid=""
-server_pid=""
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
-  [[ -n $daemon_pid ]] && kill "$daemon_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private bus of our own.
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-  3>"$work/address" 4>"$work/pid" 2>/dev/null
-daemon_pid=$(cat "$work/pid")
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
-export DBUS_SESSION_BUS_ADDRESS
+. "$here/common.sh"
+private_bus
 
 "$bench" serve &
-server_pid=$!
+pids+=("$!")
 for _ in $(seq 100); do
   if busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus NameHasOwner s org.pelmora.dde.Pelhost 2>/dev/null | grep -q true; then

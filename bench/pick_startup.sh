@@ -32,21 +32,13 @@ if [[ ! -x $bare || $here/bare_window.cpp -nt $bare ]]; then
   ${CXX:-c++} -std=c++20 -O2 -fPIC -o "$bare" "$here/bare_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/common.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=("$!")
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/address" 4>"$work/pid" 2>/dev/null
-pids+=("$(cat "$work/pid")")
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
+private_bus
 export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb
 unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
 # pelpick's lists show the folder it starts in: a few files, as a user's would.

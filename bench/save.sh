@@ -23,17 +23,9 @@ for p in medium/pelhost.exe medium/save.exe bench/save_standin_bench; do
   [[ -x $build/$p ]] || { echo "no $build/$p: build it first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/common.sh"
 
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/address" 4>"$work/pid" 2>/dev/null
-pids+=("$(cat "$work/pid")")
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
+private_bus
 export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=offscreen PELMORA_UI_SCRIPT=$work/answers
 unset PELMORA_UI_LOG PELMORA_LINK_TIMEOUT_MS
 : >"$work/answers"

@@ -15,6 +15,7 @@
 #include "files.h"
 #include "machine.h"
 #include "start_menu_mirror.h"
+#include "host_paths_posix.h"
 
 namespace pel::files {
 
@@ -95,14 +96,6 @@ mode_t processUmask() {
   return m;
 }
 
-std::optional<std::string> realPath(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (r == nullptr) return std::nullopt;
-  std::string out(r);
-  std::free(r);
-  return out;
-}
-
 // The file that a write to `host` lands in, with what is known of it now.
 struct Target {
   std::string path;
@@ -115,7 +108,7 @@ struct Target {
 std::string followLinks(const std::string& host) {
   struct stat st {};
   if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
-  if (std::optional<std::string> real = realPath(host)) return *real;
+  if (std::optional<std::string> real = hostpaths::realPath(host)) return *real;
   std::string path = host;
   for (int hops = 0; hops < 40; ++hops) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;

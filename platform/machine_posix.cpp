@@ -13,6 +13,7 @@
 #include "files.h"
 #include "machine.h"
 #include "shortname.h"
+#include "host_paths_posix.h"
 
 namespace pel::machine {
 namespace {
@@ -78,19 +79,6 @@ std::string join(const std::string& folder, std::string_view name) {
 void append(std::string& folder, std::string_view name) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   folder += name;
-}
-
-std::optional<std::string> realPath(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (r == nullptr) return std::nullopt;
-  std::string out(r);
-  std::free(r);
-  return out;
-}
-
-bool isDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool lexists(const std::string& path) {
@@ -237,7 +225,7 @@ std::optional<std::string> driveFolder(char drive) {
 
 bool driveReady(char drive) {
   const std::optional<std::string> folder = driveFolder(drive);
-  return folder && isDir(*folder);
+  return folder && hostpaths::isDirectory(*folder);
 }
 
 std::string driveLabel(char drive) {
@@ -257,7 +245,9 @@ std::string driveLabel(char drive) {
 Result<std::string> hostPath(const dospath::FullPath& path) {
   const std::optional<std::string> folder = driveFolder(path.drive);
   if (!folder) return Error{err::DeviceUnavailable, std::string(1, upper(path.drive)) + ": is no drive"};
-  if (!isDir(*folder)) return Error{err::DiskNotReady, std::string(1, upper(path.drive)) + ": has no medium"};
+  if (!hostpaths::isDirectory(*folder)) {
+    return Error{err::DiskNotReady, std::string(1, upper(path.drive)) + ": has no medium"};
+  }
   std::string out = *folder;
   bool found = true;
   for (const std::string& part : path.parts) {
@@ -281,7 +271,7 @@ Result<std::string> hostPathOf(std::string_view path) {
 
 dospath::FullPath dosPath(std::string_view host) {
   std::vector<std::string> forms{normalise(host)};
-  if (std::optional<std::string> real = realPath(forms.front()); real && *real != forms.front()) {
+  if (std::optional<std::string> real = hostpaths::realPath(forms.front()); real && *real != forms.front()) {
     forms.push_back(*real);
   }
   char bestDrive = 'Z';
@@ -290,9 +280,11 @@ dospath::FullPath dosPath(std::string_view host) {
   bool matched = false;
   for (char d : drives()) {
     const std::optional<std::string> folder = driveFolder(d);
-    if (!folder || !isDir(*folder)) continue;
+    if (!folder || !hostpaths::isDirectory(*folder)) continue;
     std::vector<std::string> folderForms{*folder};
-    if (std::optional<std::string> real = realPath(*folder); real && *real != *folder) folderForms.push_back(*real);
+    if (std::optional<std::string> real = hostpaths::realPath(*folder); real && *real != *folder) {
+      folderForms.push_back(*real);
+    }
     for (const std::string& f : folderForms) {
       for (const std::string& p : forms) {
         const std::size_t length = f == "/" ? 0 : f.size();
@@ -337,7 +329,7 @@ Result<std::vector<Entry>> list(const dospath::FullPath& folder) {
     if (e->d_type == DT_DIR) {
       entry.isDirectory = true;
     } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      entry.isDirectory = isDir(join(*host, n));
+      entry.isDirectory = hostpaths::isDirectory(join(*host, n));
     }
     entries.push_back(std::move(entry));
   }

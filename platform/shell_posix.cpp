@@ -15,6 +15,7 @@
 #include "machine.h"
 #include "shell.h"
 #include "windowsdir.h"
+#include "spawn_signals_posix.h"
 
 extern char** environ;
 
@@ -174,22 +175,9 @@ Result<int> start(std::string_view commandLine, int style) {
   envp.push_back(show.data());
   envp.push_back(nullptr);
 
-  // The child starts with no signal blocked or ignored, whatever this process
-  // has set up for itself.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t all;
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const DefaultSignals signals;
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, found->program.c_str(), nullptr, &attr, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
+  const int rc = ::posix_spawn(&pid, found->program.c_str(), nullptr, signals.attributes(), argv.data(), envp.data());
   if (rc != 0) return files::fromErrno(rc, found->program);
   children().push_back(pid);
   return static_cast<int>(pid);

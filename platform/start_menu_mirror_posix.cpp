@@ -22,6 +22,7 @@
 #include "start_menu_mirror_format.h"
 #include "start_menu_mirror_icons.h"
 #include "windowsdir.h"
+#include "host_paths_posix.h"
 
 namespace pel::start_menu {
 
@@ -44,19 +45,6 @@ std::string baseOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<std::string> realPath(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (r == nullptr) return std::nullopt;
-  std::string out(r);
-  std::free(r);
-  return out;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool inside(const std::string& path, const std::string& folder) {
   if (path == folder) return true;
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
@@ -74,7 +62,7 @@ std::string withoutTrailingSlashes(std::string path) {
 std::optional<std::string> startMenuPath() {
   Result<std::string> host = machine::hostPathOf(windowsDirectory() + "\\Start Menu");
   if (!host) return std::nullopt;
-  return realPath(*host).value_or(*host);
+  return hostpaths::realPath(*host).value_or(*host);
 }
 
 // The environment a program started from the desktop needs to see this
@@ -173,7 +161,7 @@ std::optional<std::string> readWhole(const std::string& path) {
 // Makes a folder and its missing parents, private to the user as the XDG
 // base directories are.
 Status makeFolders(const std::string& path) {
-  if (isDirectory(path)) return {};
+  if (hostpaths::isDirectory(path)) return {};
   const std::string parent = parentOf(path);
   if (parent != path) {
     if (Status s = makeFolders(parent); !s) return s;
@@ -289,7 +277,7 @@ struct Mirror {
 Mirror mirrorOf(const std::string& startMenu, const std::string& prefix) {
   Mirror m;
   std::vector<Program> programs;
-  if (isDirectory(startMenu)) {
+  if (hostpaths::isDirectory(startMenu)) {
     std::vector<std::string> folders;
     std::set<std::pair<dev_t, ino_t>> seen;
     collect(startMenu, folders, seen, programs);
@@ -346,8 +334,8 @@ void report(const Status& s) {
 // Whether the host folder lies at or below this machine's Start Menu.
 bool inStartMenu(const std::string& hostFolder) {
   const std::optional<std::string> startMenu = startMenuPath();
-  const std::optional<std::string> folder = realPath(hostFolder);
-  return startMenu && folder && isDirectory(*startMenu) && inside(*folder, *startMenu);
+  const std::optional<std::string> folder = hostpaths::realPath(hostFolder);
+  return startMenu && folder && hostpaths::isDirectory(*startMenu) && inside(*folder, *startMenu);
 }
 
 }  // namespace
