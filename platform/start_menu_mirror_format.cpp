@@ -215,8 +215,6 @@ void appendMenuBody(const Menu& menu, const std::string& indent, std::string& ou
 
 std::string menuFile(const Menu& root) {
   std::string out =
-      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
       "<!-- Pelmora's Start menu. Pelmora rewrites or removes this file whenever the Start-menu folders "
       "change. -->\n"
       "<Menu>\n"
