@@ -109,10 +109,7 @@ class Install : public ::testing::Test {
     if (!pel::test::waitForAdopted(baseline, kGuardMs)) ADD_FAILURE() << "a started program did not end";
   }
 
-  void answers(const std::vector<std::string>& lines) {
-    std::ofstream out(scriptPath, std::ios::trunc);
-    for (const std::string& a : lines) out << a << "\n";
-  }
+  void answers(const std::vector<std::string>& lines) { pel::test::writeUiScript(scriptPath, lines); }
   // The log's lines of one program.
   std::vector<QJsonObject> logOf(const char* program) { return pel::test::uiLogLinesOf(logPath, program); }
 

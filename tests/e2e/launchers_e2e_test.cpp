@@ -135,10 +135,7 @@ class Launchers : public ::testing::Test {
   void startIni(const std::string& bytes, const std::string& folder = {}) {
     root.writeFile((folder.empty() ? startMenu : folder) + "/start.ini", bytes);
   }
-  void answers(const std::vector<std::string>& lines) {
-    std::ofstream out(scriptPath, std::ios::trunc);
-    for (const std::string& a : lines) out << a << "\n";
-  }
+  void answers(const std::vector<std::string>& lines) { pel::test::writeUiScript(scriptPath, lines); }
 
   // Waits until every program adopted since SetUp has ended.
   void waitForAdopted() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QString>
+#include <fstream>
 
 namespace pel::test {
 
@@ -42,6 +43,11 @@ std::vector<LoggedBox> loggedBoxes(const std::string& path) {
     if (o["kind"] == "msgbox") out.push_back(loggedBox(o));
   }
   return out;
+}
+
+void writeUiScript(const std::string& path, const std::vector<std::string>& answers) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const std::string& a : answers) out << a << "\n";
 }
 
 }  // namespace pel::test

@@ -36,4 +36,8 @@ LoggedBox loggedBox(const QJsonObject& line);
 // The message boxes of the log, in order (the other lines aside).
 std::vector<LoggedBox> loggedBoxes(const std::string& path);
 
+// The other half of the seam: the answers the boxes and dialogs take, one a
+// line, in order (PELMORA_UI_SCRIPT), written afresh.
+void writeUiScript(const std::string& path, const std::vector<std::string>& answers);
+
 }  // namespace pel::test
