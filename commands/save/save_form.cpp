@@ -52,6 +52,12 @@ void SaveForm::load() {
 }
 
 void SaveForm::failure(int number) {
+  // The box stays until the user has read and answered it, and the program
+  // ends after it: a tick handled while it is up could end the program under
+  // the box (a missing file2.tmp does at the first tick) or act on the
+  // hand-off file after the user was told nothing was saved. So Timer1 stops
+  // here; the ticks during the link waits before have run as ever.
+  m_timer1.setEnabled(false);
   const std::string n = std::to_string(number);
   if (link::editorMissing(number)) {
     app::msgBox("There does not seem to be a document open. If there is, please report the bug and the error #" + n +
