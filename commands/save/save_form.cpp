@@ -6,7 +6,7 @@
 #include "codepage.h"
 #include "files.h"
 #include "link.h"
-#include "shell.h"
+#include "start_pelstore.h"
 
 namespace save {
 namespace {
@@ -15,7 +15,6 @@ using pel::Status;
 namespace app = pel::app;
 namespace files = pel::files;
 namespace link = pel::link;
-namespace shell = pel::shell;
 
 const char* const kHandOffFile = "file2.tmp";
 const char* const kMarkerFile = "file1.tmp";
@@ -38,7 +37,7 @@ void SaveForm::load() {
   if (Status s = link::fetchName(m_text1); !s) return failure(s.number());
   const std::string caption = m_text1.text();
   if (caption == link::Untitled) {
-    if (pel::Result<int> started = shell::start("pelstore", shell::WindowStyle::NormalFocus); !started) {
+    if (pel::Result<int> started = startPelstore("pelstore"); !started) {
       return failure(started.number());
     }
     return app::Application::end();
@@ -77,7 +76,7 @@ void SaveForm::tick() {
   const std::string handOff = pel::codepage::toText(*bytes);
   m_text1.setText(handOff);
   if (handOff.starts_with(link::Untitled)) {
-    (void)shell::start("pelstore.exe", shell::WindowStyle::NormalFocus);
+    (void)startPelstore("pelstore.exe");
     return closingSteps();
   }
   if (handOff == "\r\n") return;
