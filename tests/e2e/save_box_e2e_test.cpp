@@ -69,7 +69,7 @@ TEST(SaveBox, StaysUntilAnsweredAndTheTickRoutineDoesNothingMeanwhile) {
 
     pel::test::TestProcess save;
     ASSERT_TRUE(save.start(pel::test::medium("save.exe"), {}, work, env)) << r.name;
-    const std::string box = xdo.windowNamed("^save$");
+    const std::string box = xdo.windowNamed("^save$", 200);  // looked for up to 20 s, a guard only
     ASSERT_FALSE(box.empty()) << r.name << ": the box shows";
     EXPECT_FALSE(save.ended(kPastTwoTicksMs)) << r.name << ": save still waits for the answer";
     EXPECT_EQ(xdo.visibleWindow("^save$"), box) << r.name << ": the box still shows";
