@@ -6,7 +6,7 @@
 #include "codepage.h"
 #include "files.h"
 #include "link.h"
-#include "shell.h"
+#include "start_pelstore.h"
 
 namespace save {
 namespace {
@@ -15,7 +15,6 @@ using pel::Status;
 namespace app = pel::app;
 namespace files = pel::files;
 namespace link = pel::link;
-namespace shell = pel::shell;
 
 const char* const kHandOffFile = "file2.tmp";
 const char* const kMarkerFile = "file1.tmp";
@@ -38,7 +37,7 @@ void SaveForm::load() {
   if (Status s = link::fetchName(m_text1); !s) return failure(s.number());
   const std::string caption = m_text1.text();
   if (caption == link::Untitled) {
-    if (pel::Result<int> started = shell::start("pelstore", shell::WindowStyle::NormalFocus); !started) {
+    if (pel::Result<int> started = startPelstore("pelstore"); !started) {
       return failure(started.number());
     }
     return app::Application::end();
@@ -52,6 +51,12 @@ void SaveForm::load() {
 }
 
 void SaveForm::failure(int number) {
+  // The box stays until the user has read and answered it, and the program
+  // ends after it: a tick handled while it is up could end the program under
+  // the box (a missing file2.tmp does at the first tick) or act on the
+  // hand-off file after the user was told nothing was saved. So Timer1 stops
+  // here; the ticks during the link waits before have run as ever.
+  m_timer1.setEnabled(false);
   const std::string n = std::to_string(number);
   if (link::editorMissing(number)) {
     app::msgBox("There does not seem to be a document open. If there is, please report the bug and the error #" + n +
@@ -71,7 +76,7 @@ void SaveForm::tick() {
   const std::string handOff = pel::codepage::toText(*bytes);
   m_text1.setText(handOff);
   if (handOff.starts_with(link::Untitled)) {
-    (void)shell::start("pelstore.exe", shell::WindowStyle::NormalFocus);
+    (void)startPelstore("pelstore.exe");
     return closingSteps();
   }
   if (handOff == "\r\n") return;

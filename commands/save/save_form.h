@@ -6,12 +6,14 @@
 // editor's most recent window over the command link, and either starts
 // pelstore (the caption is exactly "--UNTITLED--") or writes the text and one
 // CR LF more to the path the caption holds, sends the save receipt, and ends.
-// Any failure shows one message and ends.
+// Any failure stops the timer, shows one message, and ends once the user has
+// answered it.
 //
-// Tick (only while the load event still waits, nested inside that wait): the
-// hand-off file file2.tmp of the current directory names what to do; exactly
-// CR LF means nothing, and the load event goes on; anything else ends the
-// program through the closing steps (an empty file1.tmp is left).
+// Tick (only while the load event still waits in a link call, nested inside
+// that wait; never under the load event's message box): the hand-off file
+// file2.tmp of the current directory names what to do; exactly CR LF means
+// nothing, and the load event goes on; anything else ends the program through
+// the closing steps (an empty file1.tmp is left).
 
 #include <string>
 

@@ -602,8 +602,8 @@ TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
 }
 
 // A message box of the load event is up (shown by the helper, as nobody
-// answers it) when the tick routine ends the program, or save is killed: the
-// box goes with it.
+// answers it) when save is killed: the box goes with it. (The tick routine
+// does not run while the box is up: save_box_e2e_test.cpp.)
 TEST(SaveBox, TheHelpersBoxEndsWithSave) {
   pel::test::coreApp();
   pel::test::TempRoot root;
@@ -622,7 +622,6 @@ TEST(SaveBox, TheHelpersBoxEndsWithSave) {
     bool marker;  // file1.tmp is left
   };
   const std::vector<Row> rows = {
-      {"the tick's closing steps", [&](SaveRun&) { ::unlink((work + "/file2.tmp").c_str()); }, true},
       {"save killed", [](SaveRun& run) { ::kill(static_cast<pid_t>(run.pid()), SIGKILL); }, false},
   };
   for (const Row& r : rows) {

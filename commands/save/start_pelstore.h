@@ -1,0 +1,26 @@
+#pragma once
+// How save starts pelstore, from the load event ("pelstore") and from the tick
+// routine ("pelstore.exe"): in a normal window with focus, not waited for,
+// found by the program search (save's own folder first, then the current
+// directory, the Windows folders, PATH).
+//
+// When the search finds no such program (53), and only then, pelstore is
+// started from the install directory that a start.ini of the current
+// directory names, read as the Start-menu launchers read it (the whole file,
+// every character): the copy of save in the Start-menu folder runs there,
+// beside the start.ini that names where the suite is installed, and pelstore
+// is not beside it. The program started is exactly "<install
+// directory>\pelstore.exe". When there is no start.ini to read, or it holds a
+// quote (no DOS path does, and it would change how the command line is taken
+// apart), the search's 53 stands; otherwise that start's own result is the
+// answer.
+
+#include <string_view>
+
+#include "result.h"
+
+namespace save {
+
+pel::Result<int> startPelstore(std::string_view commandLine);
+
+}  // namespace save
