@@ -596,31 +596,40 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughPelstoreForTheWindowAnsweredYes
 }
 
 // After a cancelled Save dialog the untitled window's save is still under
-// way: the next content fetch describes it, and the window closes only after
-// a program that wrote that text has sent its receipt.
+// way: the next content fetch describes it, whichever window was clicked.
+// `store under` then writes it and it closes; a Start-menu `save` hands it to
+// `pelstore` again, which writes it, and it stays open and asks again.
 TEST_F(HostTest, AfterACancelledSaveDialogTheNextFetchStillDescribesTheUntitledWindow) {
   standInSave();
-  startEditor();
-  poke("?");
-  poke("?IsFirstTime");
-  slot(1)->textBox().setText("hello");
-  later();
-  poke(file("b.txt", "B"));
-  yes(1);
-  saveRun();  // pelstore starts; its dialog is cancelled
-  click(2);
-  // `store under`: pelstore fetches, writes the chosen file and confirms.
-  poke("?");
-  poke("?GetActiveFormContents");
-  EXPECT_EQ(reply(), "hello");
-  form->receiptBox().setText(dos(work + "/chosen.txt"));
-  form->closeTimer().onTick();
-  EXPECT_FALSE(slot(1)->isOpen()) << "its text was written";
-  EXPECT_TRUE(slot(2)->isOpen());
-  // A Start-menu save now acts on the most recent window, B, and closes nothing.
-  Saved saved = saveRun();
-  EXPECT_EQ(saved.caption, slot(2)->caption());
-  EXPECT_TRUE(slot(2)->isOpen());
+  for (bool storeUnder : {true, false}) {
+    SCOPED_TRACE(storeUnder ? "store under" : "a Start-menu save");
+    startEditor();
+    poke("?");
+    poke("?IsFirstTime");
+    slot(1)->textBox().setText("hello");
+    later();
+    poke(file("b.txt", "B"));
+    yes(1);
+    saveRun();  // pelstore starts; its dialog is cancelled
+    click(2);
+    if (!storeUnder) {
+      EXPECT_EQ(saveRun().caption, "--UNTITLED--");
+    }
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_EQ(reply(), "hello");
+    form->receiptBox().setText(dos(work + "/chosen.txt"));
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_EQ(slot(1)->isOpen(), !storeUnder);
+    if (!storeUnder) {
+      EXPECT_TRUE(asksWhenClosed(1));
+    }
+    EXPECT_TRUE(asksWhenClosed(2));
+    // Once it is over, a Start-menu save acts on the window clicked last.
+    click(2);
+    EXPECT_EQ(saveRun().caption, slot(2)->caption());
+    EXPECT_TRUE(slot(2)->isOpen());
+  }
 }
 
 // Two saves on close, of A and then of B: one after the other, the second
