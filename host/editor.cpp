@@ -19,11 +19,12 @@ void Editor::dispatch(const std::string& command) {
   if (pendingPath == "?GetActiveFormContents") {
     // While a save on close is under way, its window is the one described.
     DocumentWindow* w = mostRecent(saveOnClose.window());
+    const std::string text = w ? w->text() : std::string();
     if (w) {
-      m_contentFetched = SaveOnClose::Fetched{w->id(), w->text()};
+      m_contentFetched = SaveOnClose::Fetched{w->id(), text};
       saveOnClose.contentFetched(*m_contentFetched, progress.complete());
     }
-    if (setReply) setReply(w ? w->text() : std::string());
+    if (setReply) setReply(text);
     return;
   }
   if (pendingPath != "?GetFileName") {
@@ -57,7 +58,8 @@ DocumentWindow* Editor::openWindow(std::optional<int> id) const {
 }
 
 DocumentWindow* Editor::mostRecent(std::optional<int> preferred) {
-  if (DocumentWindow* w = openWindow(preferred)) w->stampMostRecent();
+  DocumentWindow* w = openWindow(preferred);
+  if (w && w->lastUpdated() <= docs.newestStampExcept(w)) w->stampMostRecent();
   return docs.scanForMostRecent();
 }
 

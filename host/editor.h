@@ -62,8 +62,8 @@ class Editor {
   void openDocumentWindow();
   // The open window with this number, if any.
   DocumentWindow* openWindow(std::optional<int> id) const;
-  // The scan for the most recent window, `preferred` (when open) stamped the
-  // most recent first.
+  // The scan for the most recent window; `preferred` (when open) is stamped
+  // the most recent first, unless it is already.
   DocumentWindow* mostRecent(std::optional<int> preferred);
 
   int m_lastWindowId = 0;
