@@ -39,7 +39,7 @@ void CommandForm::start() {
   if (pel::Status s = m_link.start(); !s) {
     ui::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
-               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
   }
 }
 
@@ -61,16 +61,17 @@ void CommandForm::splashTick() {
 }
 
 // A receipt counts once: the box is emptied at once, so that the next receipt
-// for the same path changes it again.
+// for the same path changes it again. One that confirms no save on close
+// under way changes nothing else.
 void CommandForm::receipt() {
   if (m_text3.text().empty()) return;
-  m_editor.saveConfirmed = true;
+  const bool confirmed = m_editor.receipt(m_text3.text());
   m_text3.setText("");
-  m_timer2.restart();
+  if (confirmed) m_timer2.restart();
 }
 
 void CommandForm::closeTick() {
-  m_editor.closeSavedWindow();
+  m_editor.closeSavedWindows();
   m_timer2.setEnabled(false);
 }
 

@@ -15,7 +15,7 @@ namespace pelhost {
 
 namespace ui = pel::ui;
 
-DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
+DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.newWindowId()) {
   m_form.setCaption("Pelmora");
   m_form.setBorderStyle(ui::BorderStyle::Sizable);
   m_form.setBounds({3240, 1395, 7365, 5820});
@@ -37,11 +37,15 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
 
 void DocumentWindow::minimize() { m_form.setWindowState(ui::WindowState::Minimized); }
 
+void DocumentWindow::stampMostRecent() {
+  m_lastUpdated = std::max(pel::clock::timeOfDay(), m_editor.docs.newestStampExcept(this) + 1);
+}
+
 void DocumentWindow::load() {
   m_lastUpdated = pel::clock::timeOfDay();
   m_editor.minimizeOthers(*this);
   m_editor.windowCount += 1;
-  if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLine;
+  if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
   if (m_editor.pendingPath.empty()) {
     m_form.setCaption(UntitledCaption);
   } else {
@@ -95,7 +99,7 @@ void DocumentWindow::warnIfCut(long long fileSize) {
   if (fileSize <= static_cast<long long>(LoadLength)) return;
   ui::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown, and saving the "
              "document writes back only what this window holds.",
-             ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+             ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
 }
 
 void DocumentWindow::resize() {
@@ -117,7 +121,7 @@ bool DocumentWindow::closeRequest() {
     ui::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
                    pel::errorMessage(handOff.number()) + ")." +
                    (m_changed ? " The document stays open so that nothing is lost." : ""),
-               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
     if (m_changed) return true;
   }
 
@@ -134,20 +138,22 @@ bool DocumentWindow::closeRequest() {
 }
 
 // Yes: the window stays open and `save` is started to write it. The window is
-// stamped as the most recent one first, so that the save acts on the window
-// being closed even when another one was clicked into later.
+// stamped as the most recent one, and its save on close begins: until its
+// text has been fetched the content and name commands describe it, even when
+// another window is clicked into meanwhile, and only it is closed once the
+// program that wrote it has sent its receipt.
 bool DocumentWindow::answerYes() {
-  m_lastUpdated = std::max(pel::clock::timeOfDay(), m_editor.docs.newestStampExcept(this) + 1);
+  stampMostRecent();
   auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus);
   if (!started) {
     ui::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
                    "). The document stays open and unsaved.",
-               ui::mb::OkOnly | ui::mb::Exclamation, "Pelmora");
+               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
     return true;
   }
-  m_editor.saveConfirmed = false;
   m_editor.progress.set(SaveProgress::Titled);
   if (caption() == UntitledCaption) m_editor.progress.set(SaveProgress::Untitled);
+  m_editor.saveOnClose.start(m_id, caption() == UntitledCaption);
   return true;
 }
 

@@ -30,6 +30,11 @@ class DocumentWindow {
   int lastUpdated() const { return m_lastUpdated; }
   bool changed() const { return m_changed; }
   void clearChanged() { m_changed = false; }
+  // The window's number: windows are numbered 1, 2, ... as they are made.
+  int id() const { return m_id; }
+  // Stamps the window as the most recent one, strictly newer than every
+  // other open window.
+  void stampMostRecent();
 
   // For tests: the form and its text box.
   pel::ui::Form& form() { return m_form; }
@@ -45,6 +50,7 @@ class DocumentWindow {
   void warnIfCut(long long fileSize);
 
   Editor& m_editor;
+  const int m_id;
   pel::ui::Form m_form{"Form1"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
   bool m_changed = false;  // pChanged

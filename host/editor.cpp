@@ -9,21 +9,34 @@ Editor::Editor(std::string line) : commandLine(std::move(line)) {}
 void Editor::dispatch(const std::string& command) {
   pendingPath = command;
   progress.advance();
+  const std::optional<SaveOnClose::Fetched> content = std::exchange(m_contentFetched, std::nullopt);
+  saveOnClose.commandArrived();
   if (pendingPath == "?") return;
   if (pendingPath == "?IsFirstTime") {
     firstTime = true;
     pendingPath.clear();
   }
   if (pendingPath == "?GetActiveFormContents") {
-    DocumentWindow* w = docs.scanForMostRecent();
-    if (setReply) setReply(w ? w->text() : std::string());
+    // While a save on close is under way, its window is the one described.
+    DocumentWindow* w = mostRecent(saveOnClose.window());
+    const std::string text = w ? w->text() : std::string();
+    if (w) {
+      m_contentFetched = SaveOnClose::Fetched{w->id(), text};
+      saveOnClose.contentFetched(*m_contentFetched, progress.complete());
+    }
+    if (setReply) setReply(text);
     return;
   }
   if (pendingPath != "?GetFileName") {
     openDocumentWindow();
     return;
   }
-  DocumentWindow* w = docs.scanForMostRecent();
+  // A name asked for right after a content command names the window whose
+  // text that command gave, whatever was clicked in between: the program
+  // writes that text to this name.
+  const bool paired = content && openWindow(content->window);
+  DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : saveOnClose.window());
+  if (w && paired && w->id() == content->window) saveOnClose.nameFetched(*content, w->caption());
   if (setReply) setReply(w ? w->caption() : std::string());
 }
 
@@ -31,20 +44,37 @@ void Editor::openDocumentWindow() {
   std::optional<int> slot = docs.freeSlot();
   if (!slot) {
     pel::ui::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
-                    pel::ui::mb::OkOnly | pel::ui::mb::Exclamation, "Pelhost");
+                    pel::ui::mb::OkOnly | pel::ui::mb::Exclamation, MessageTitle);
     return;
   }
   DocumentWindow& w = docs.put(*slot, std::make_unique<DocumentWindow>(*this));
   w.show();
 }
 
-void Editor::closeSavedWindow() {
-  if (!progress.complete() || !saveConfirmed) return;
-  saveConfirmed = false;
-  DocumentWindow* w = docs.scanForMostRecent();
-  if (!w) return;
-  w->clearChanged();
-  w->unload();
+DocumentWindow* Editor::openWindow(std::optional<int> id) const {
+  DocumentWindow* found = nullptr;
+  if (id) docs.forEachOpen([&](DocumentWindow& w) { if (w.id() == *id) found = &w; });
+  return found;
+}
+
+DocumentWindow* Editor::mostRecent(std::optional<int> preferred) {
+  DocumentWindow* w = openWindow(preferred);
+  if (w && w->lastUpdated() <= docs.newestStampExcept(w)) w->stampMostRecent();
+  return docs.scanForMostRecent();
+}
+
+void Editor::closeSavedWindows() {
+  for (const SaveOnClose::Fetched& saved : saveOnClose.takeSaved()) {
+    DocumentWindow* w = openWindow(saved.window);
+    // Gone already, or typed into since its text was fetched: it stays.
+    if (!w || w->text() != saved.text) continue;
+    w->clearChanged();
+    w->unload();
+  }
+}
+
+std::string Editor::commandLineFor(const DocumentWindow& loading) const {
+  return loading.id() == 1 ? commandLine : std::string();
 }
 
 void Editor::minimizeOthers(const DocumentWindow& loading) {

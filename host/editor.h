@@ -6,11 +6,14 @@
 #include <string>
 
 #include "registry.h"
+#include "save_on_close.h"
 #include "save_progress.h"
 
 namespace pelhost {
 
 inline constexpr const char* UntitledCaption = "--UNTITLED--";
+// The title of the editor's own message boxes.
+inline constexpr const char* MessageTitle = "Pelmora";
 
 class Editor {
  public:
@@ -24,10 +27,9 @@ class Editor {
   // While set, a window's load sequence passes over its failures silently.
   bool firstTime = true;
   SaveProgress progress;
-  // Whether a program that saved the most recent window has confirmed the
-  // write since the last Yes: the close timer closes a window only then.
-  bool saveConfirmed = false;
-  // The editor's command line, taken by a load that finds no pending path.
+  // The save on close under way and the windows it has saved.
+  SaveOnClose saveOnClose;
+  // The editor's command line: the path of the first window.
   const std::string commandLine;
 
   // Where replies go: the reply box of the command form.
@@ -36,14 +38,37 @@ class Editor {
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);
 
-  // The close timer's tick: closes the most recent window once a save is done.
-  void closeSavedWindow();
+  // A receipt (item "text3"): the path a program has written. True when it
+  // confirms the save on close under way, so that the close timer closes its
+  // window.
+  bool receipt(const std::string& path) { return saveOnClose.receipt(path); }
+
+  // The close timer's tick: closes each window whose save has been confirmed
+  // and that still holds the text written; no other window.
+  void closeSavedWindows();
+
+  // What a load that finds no pending path opens: the command line for the
+  // first window only, so that a later window asked for with no path is
+  // untitled rather than a second copy of that file.
+  std::string commandLineFor(const DocumentWindow& loading) const;
+
+  // A number for each new window, never given twice.
+  int newWindowId() { return ++m_lastWindowId; }
 
   // Minimizes every open window but the one loading.
   void minimizeOthers(const DocumentWindow& loading);
 
  private:
   void openDocumentWindow();
+  // The open window with this number, if any.
+  DocumentWindow* openWindow(std::optional<int> id) const;
+  // The scan for the most recent window; `preferred` (when open) is stamped
+  // the most recent first, unless it is already.
+  DocumentWindow* mostRecent(std::optional<int> preferred);
+
+  int m_lastWindowId = 0;
+  // What the last command fetched, when it was a content command.
+  std::optional<SaveOnClose::Fetched> m_contentFetched;
 };
 
 }  // namespace pelhost

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -71,8 +72,61 @@ class HostTest : public ::testing::Test {
     std::ifstream in(hostPath, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  // A stand-in save.exe in the current directory that does nothing: the
+  // tests make its exchange themselves.
+  void standInSave() {
+    std::ofstream(work + "/save.exe") << "#!/bin/sh\nexit 0\n";
+    chmod((work + "/save.exe").c_str(), 0755);
+  }
+  // One second later on the clock.
+  void later() { pel::clock::setTimeOfDayForTesting(++now); }
+  // A click in a second later than every stamp so far.
+  void click(int s) {
+    now = std::max(now, editor->docs.newestStampExcept(nullptr));
+    later();
+    slot(s)->textBox().onClick();
+  }
+  void yes(int s) {
+    modal.answer({6});
+    EXPECT_FALSE(slot(s)->form().unload()) << "Yes keeps the window open";
+  }
+  // Whether closing the window asks "Document Changed" (answered Cancel).
+  bool asksWhenClosed(int s) {
+    modal.answer({2});
+    const std::size_t before = modal.lines().size();
+    const bool closed = slot(s)->form().unload();
+    const std::vector<std::string> lines = modal.lines();
+    return !closed && lines.size() == before + 1 &&
+           lines.back().find("\"title\":\"Document Changed\"") != std::string::npos;
+  }
+
+  // The points of a save's run where a user's action can come.
+  enum Point { BeforeFetch, BetweenFetches, BeforeReceipt, BeforeTick };
+  struct Saved {
+    std::string text;
+    std::string caption;
+  };
+  // `save` as it runs: the nudge, content and name fetched; for a path the
+  // write and its receipt (none when `written` is false: the write failed);
+  // then the close timer's tick, when it is armed. `at` runs at each point.
+  Saved saveRun(const std::function<void(Point)>& at = [](Point) {}, bool written = true) {
+    Saved saved;
+    at(BeforeFetch);
+    poke("?");
+    poke("?GetActiveFormContents");
+    saved.text = reply();
+    at(BetweenFetches);
+    poke("?GetFileName");
+    saved.caption = reply();
+    at(BeforeReceipt);
+    if (written && saved.caption != "--UNTITLED--") form->receiptBox().setText(saved.caption);
+    at(BeforeTick);
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    return saved;
+  }
 
   TempRoot root;
+  int now = 10 * 3600;
   std::string work;
   pel::codepage::CodePage savedCodePage{};
   ModalScript modal;
@@ -348,48 +402,302 @@ TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
   EXPECT_EQ(reply(), "A");
 }
 
-TEST_F(HostTest, CloseTimerClosesTheMostRecentWindowOnceTheSaveIsDone) {
+TEST_F(HostTest, TheCloseTimerIsArmedByARepliesChangeAndByAReceiptThatCounts) {
+  standInSave();
   startEditor();
   poke(file("a.txt", "A"));
-  pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
-  poke(file("b.txt", "B"));
-  editor->progress.set(2);
   poke("?");
   poke("?GetActiveFormContents");
   EXPECT_TRUE(form->closeTimer().enabled()) << "the reply changed";
   form->closeTimer().onTick();
-  EXPECT_TRUE(slot(2)->isOpen()) << "progress 5 not reached";
   EXPECT_FALSE(form->closeTimer().enabled());
+  EXPECT_TRUE(slot(1)->isOpen());
+  yes(1);
+  poke("?");
+  poke("?GetActiveFormContents");
   poke("?GetFileName");
-  EXPECT_EQ(editor->progress.value(), 5);
   form->closeTimer().onTick();
-  EXPECT_TRUE(slot(2)->isOpen()) << "no receipt: the save may have failed";
-  form->receiptBox().setText("Z:\\saved.txt");
+  EXPECT_TRUE(slot(1)->isOpen()) << "no receipt: the save may have failed";
+  form->receiptBox().setText(slot(1)->caption());
   EXPECT_EQ(form->receiptBox().text(), "") << "a receipt counts once";
   EXPECT_TRUE(form->closeTimer().enabled()) << "the receipt arms the close timer";
   form->closeTimer().onTick();
-  EXPECT_FALSE(slot(2)->isOpen());
-  EXPECT_TRUE(slot(1)->isOpen());
-  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_FALSE(slot(1)->isOpen());
+  EXPECT_EQ(editor->windowCount, 0);
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
 }
 
-TEST_F(HostTest, AReceiptFromBeforeTheLastYesDoesNotCount) {
-  {
-    std::ofstream s(work + "/save.exe");
-    s << "#!/bin/sh\nexit 0\n";
+// Two windows with files, A and B, both changed; Yes on A; `save` fetches,
+// writes and sends its receipt, and the close timer ticks, with one of the
+// user's actions at one point of that: A is written and closed unless the
+// user went on typing in it after its text was fetched; B never loses its
+// text or its question.
+TEST_F(HostTest, ASaveOnCloseClosesOnlyTheWindowAnsweredYes) {
+  enum Act { ClickB, TypeB, CloseB, TypeA };
+  struct Row {
+    Act act;
+    Point at;
+    bool aCloses;
+  } rows[] = {
+      {ClickB, BeforeFetch, true},   {ClickB, BetweenFetches, true}, {ClickB, BeforeReceipt, true},
+      {ClickB, BeforeTick, true},    {TypeB, BeforeFetch, true},     {TypeB, BetweenFetches, true},
+      {TypeB, BeforeTick, true},     {CloseB, BeforeFetch, true},    {CloseB, BeforeReceipt, true},
+      {CloseB, BeforeTick, true},    {TypeA, BeforeFetch, true},     {TypeA, BetweenFetches, false},
+      {TypeA, BeforeReceipt, false}, {TypeA, BeforeTick, false},
+  };
+  const char* acts[] = {"click into B", "type into B", "close B (No)", "type into A"};
+  standInSave();
+  for (const Row& r : rows) {
+    const std::string name = std::string(acts[r.act]) + " at point " + std::to_string(r.at);
+    startEditor();
+    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
+    poke(a);
+    later();
+    poke(b);
+    yes(1);
+    Saved saved = saveRun([&](Point p) {
+      if (p != r.at) return;
+      if (r.act == ClickB || r.act == TypeB) click(2);
+      if (r.act == TypeB) slot(2)->textBox().setText("B typed");
+      if (r.act == CloseB) {
+        modal.answer({7});
+        EXPECT_TRUE(slot(2)->form().unload()) << name;
+      }
+      if (r.act == TypeA) {
+        click(1);
+        slot(1)->textBox().setText("A typed");
+      }
+    });
+    EXPECT_EQ(saved.caption, a) << name << ": save writes A's file";
+    EXPECT_EQ(saved.text, r.act == TypeA && r.at == BeforeFetch ? "A typed" : "A") << name;
+    EXPECT_EQ(slot(1)->isOpen(), !r.aCloses) << name;
+    if (!r.aCloses) {
+      EXPECT_TRUE(asksWhenClosed(1)) << name << ": A keeps what was typed after the fetch";
+    }
+    if (r.act == CloseB) continue;
+    ASSERT_TRUE(slot(2)->isOpen()) << name;
+    EXPECT_EQ(slot(2)->text(), r.act == TypeB ? "B typed" : "B") << name;
+    EXPECT_TRUE(asksWhenClosed(2)) << name;
   }
-  chmod((work + "/save.exe").c_str(), 0755);
+}
+
+// Receipts that come with no save on close awaiting them change nothing: the
+// close timer is not armed and no window closes, also when the user clicks
+// into another window right after.
+TEST_F(HostTest, AReceiptWithNoSaveOnCloseAwaitingItChangesNothing) {
+  // A Start-menu save of B, with a click into A between its receipt and the tick.
+  auto startMenuSaveOfB = [this] {
+    const Saved saved = saveRun([this](Point p) {
+      if (p == BeforeReceipt) form->closeTimer().setEnabled(false);
+      if (p != BeforeTick) return;
+      EXPECT_FALSE(form->closeTimer().enabled()) << "the receipt armed the close timer";
+      click(1);
+    });
+    EXPECT_EQ(saved.caption, slot(2)->caption());
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"no Yes at all", [&] { startMenuSaveOfB(); }},
+      {"after a completed save on close of another window",
+       [&] {
+         yes(1);
+         saveRun();
+         ASSERT_FALSE(slot(1)->isOpen());
+         startMenuSaveOfB();
+       }},
+      {"after a save on close of B that failed (no receipt)",
+       [&] {
+         yes(2);
+         saveRun([](Point) {}, false);
+         startMenuSaveOfB();
+       }},
+      {"an earlier save's receipt after the Yes on B",
+       [this] {
+         yes(2);
+         form->closeTimer().setEnabled(false);
+         form->receiptBox().setText(file("earlier.txt", ""));
+         EXPECT_FALSE(form->closeTimer().enabled());
+         form->closeTimer().onTick();
+       }},
+  };
+  standInSave();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    startEditor();
+    poke(file("a.txt", "A"));
+    later();
+    poke(file("b.txt", "B"));
+    r.run();
+    ASSERT_TRUE(slot(2)->isOpen());
+    EXPECT_TRUE(asksWhenClosed(2));
+  }
+}
+
+TEST_F(HostTest, AReceiptOfAnotherPathIsPassedOverAndTheSavedWindowsOwnStillCloses) {
+  standInSave();
   startEditor();
-  poke(file("a.txt", "A"));
-  editor->progress.set(5);
-  form->receiptBox().setText("Z:\\earlier.txt");  // an earlier save's receipt
-  modal.answer({6});
-  slot(1)->form().unload();  // Yes: a new save on close begins
-  poke("?");
-  poke("?GetActiveFormContents");
-  form->closeTimer().onTick();
-  EXPECT_TRUE(slot(1)->isOpen()) << "only a receipt after the Yes closes the window";
+  const std::string a = file("a.txt", "A");
+  poke(a);
+  later();
+  poke(file("b.txt", "B"));
+  yes(1);
+  saveRun([this](Point p) {
+    if (p == BeforeReceipt) form->receiptBox().setText(slot(2)->caption());
+  });
+  EXPECT_FALSE(slot(1)->isOpen()) << "A's own receipt came after the stray one";
+  EXPECT_TRUE(slot(2)->isOpen());
+}
+
+// An untitled window A typed into and a window with a file, B: Yes on A;
+// `save` hands it to `pelstore`, whose Save dialog is up while the user may
+// click into B; then `pelstore` fetches, writes and sends its receipt, or the
+// dialog is cancelled and nothing comes.
+TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughPelstoreForTheWindowAnsweredYes) {
+  struct Row {
+    const char* name;
+    bool clickB;      // during the Save dialog
+    bool cancelled;   // the dialog
+    bool aCloses;
+  } rows[] = {
+      {"saved", false, false, true},
+      {"B clicked during the dialog", true, false, true},
+      {"cancelled", false, true, false},
+      {"B clicked, then cancelled", true, true, false},
+  };
+  standInSave();
+  for (const Row& r : rows) {
+    startEditor();
+    poke("?");
+    poke("?IsFirstTime");
+    slot(1)->textBox().setText("hello");
+    later();
+    poke(file("b.txt", "B"));
+    yes(1);
+    EXPECT_EQ(saveRun().caption, "--UNTITLED--") << r.name;
+    EXPECT_EQ(editor->progress.value(), 3) << r.name;
+    if (r.clickB) click(2);
+    if (!r.cancelled) {
+      poke("?");
+      poke("?GetActiveFormContents");
+      EXPECT_EQ(reply(), "hello") << r.name << ": pelstore writes A's text";
+      EXPECT_EQ(editor->progress.value(), 5) << r.name;
+      form->receiptBox().setText(dos(work + "/chosen.txt"));
+    }
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_EQ(slot(1)->isOpen(), !r.aCloses) << r.name;
+    if (!r.aCloses) {
+      EXPECT_TRUE(asksWhenClosed(1)) << r.name;
+    }
+    ASSERT_TRUE(slot(2)->isOpen()) << r.name;
+    EXPECT_TRUE(asksWhenClosed(2)) << r.name;
+  }
+}
+
+// After a cancelled Save dialog the untitled window's save is still under
+// way: the next content fetch describes it, whichever window was clicked.
+// `store under` then writes it and it closes; a Start-menu `save` hands it to
+// `pelstore` again, which writes it, and it stays open and asks again.
+TEST_F(HostTest, AfterACancelledSaveDialogTheNextFetchStillDescribesTheUntitledWindow) {
+  standInSave();
+  for (bool storeUnder : {true, false}) {
+    SCOPED_TRACE(storeUnder ? "store under" : "a Start-menu save");
+    startEditor();
+    poke("?");
+    poke("?IsFirstTime");
+    slot(1)->textBox().setText("hello");
+    later();
+    poke(file("b.txt", "B"));
+    yes(1);
+    saveRun();  // pelstore starts; its dialog is cancelled
+    click(2);
+    if (!storeUnder) {
+      EXPECT_EQ(saveRun().caption, "--UNTITLED--");
+    }
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_EQ(reply(), "hello");
+    form->receiptBox().setText(dos(work + "/chosen.txt"));
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_EQ(slot(1)->isOpen(), !storeUnder);
+    if (!storeUnder) {
+      EXPECT_TRUE(asksWhenClosed(1));
+    }
+    EXPECT_TRUE(asksWhenClosed(2));
+    // Once it is over, a Start-menu save acts on the window clicked last.
+    click(2);
+    EXPECT_EQ(saveRun().caption, slot(2)->caption());
+    EXPECT_TRUE(slot(2)->isOpen());
+  }
+}
+
+// Two saves on close, of A and then of B: one after the other, the second
+// within the second before the first's close, or both Yes answers before
+// either program fetched (both then fetch B: B is written twice and closed, A
+// stays with its changes and asks again).
+TEST_F(HostTest, TwoSavesOnCloseEachCloseOnlyTheirOwnWindow) {
+  struct Row {
+    const char* name;
+    bool bothYesFirst;
+    bool secondBeforeTheFirstTick;
+    bool aCloses;
+  } rows[] = {
+      {"one after the other", false, false, true},
+      {"Yes on B before A's tick", false, true, true},
+      {"Yes on B before A's save fetched", true, true, false},
+  };
+  standInSave();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    startEditor();
+    poke(file("a.txt", "A"));
+    later();
+    poke(file("b.txt", "B"));
+    later();
+    poke(file("c.txt", "C"));  // so that the editor does not end
+    yes(1);
+    if (r.bothYesFirst) yes(2);
+    Saved second;
+    const Saved first = saveRun([&](Point p) {
+      if (p != BeforeTick || !r.secondBeforeTheFirstTick) return;
+      if (!r.bothYesFirst) yes(2);
+      second = saveRun();
+    });
+    if (!r.secondBeforeTheFirstTick) {
+      yes(2);
+      second = saveRun();
+    }
+    EXPECT_EQ(first.caption, slot(r.aCloses ? 1 : 2)->caption());
+    EXPECT_EQ(second.caption, slot(2)->caption());
+    EXPECT_EQ(slot(1)->isOpen(), !r.aCloses);
+    if (!r.aCloses) {
+      EXPECT_TRUE(asksWhenClosed(1));
+    }
+    EXPECT_FALSE(slot(2)->isOpen());
+    EXPECT_TRUE(slot(3)->isOpen());
+  }
+}
+
+// "blank page" asks for a further window with "?IsFirstTime": on an editor
+// started with a file it is untitled, also when it comes during the splash
+// (its window is then the first and takes the command line).
+TEST_F(HostTest, OnlyTheFirstWindowTakesTheCommandLine) {
+  for (bool duringSplash : {false, true}) {
+    SCOPED_TRACE(duringSplash ? "during the splash" : "after the splash");
+    const std::string path = file("a.txt", "abc");
+    startEditor(path);
+    if (!duringSplash) form->splashTimer().onTick();
+    poke("?");
+    poke("?IsFirstTime");
+    if (duringSplash) form->splashTimer().onTick();
+    ASSERT_EQ(editor->windowCount, 2);
+    EXPECT_EQ(slot(1)->caption(), path);
+    EXPECT_EQ(slot(1)->text(), "abc");
+    EXPECT_EQ(slot(2)->caption(), "--UNTITLED--");
+    EXPECT_EQ(slot(2)->text(), "");
+    EXPECT_FALSE(slot(2)->changed());
+  }
 }
 
 TEST_F(HostTest, NoOpenWindowDropsOutOfTheRegistry) {
@@ -423,6 +731,47 @@ TEST_F(HostTest, AnEleventhOpenWindowIsRefused) {
   poke("?IsFirstTime");
   EXPECT_EQ(editor->windowCount, 10);
   EXPECT_TRUE(slot(4)->isOpen());
+}
+
+// The editor's own messages (beside "file not found" and "Document Changed")
+// carry one title.
+TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
+  struct Row {
+    const char* name;
+    std::function<void()> show;
+  } rows[] = {
+      {"ten documents",
+       [this] {
+         for (int i = 0; i <= 10; ++i) {
+           poke("?");
+           poke("?IsFirstTime");
+         }
+       }},
+      {"a file cut at 32767 bytes", [this] { poke(file("long.txt", std::string(40000, 'x'))); }},
+      {"save.exe cannot be started",
+       [this] {
+         poke(file("a.txt", "A"));
+         modal.answer({6, 1});
+         slot(1)->form().unload();
+       }},
+      {"file2.tmp cannot be written",
+       [this] {
+         poke(file("a.txt", "A"));
+         std::remove((work + "/file2.tmp").c_str());
+         ASSERT_EQ(mkdir((work + "/file2.tmp").c_str(), 0755), 0);
+         modal.answer({1});
+         slot(1)->form().unload();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    startEditor();
+    const std::size_t before = modal.lines().size();
+    r.show();
+    ASSERT_GT(modal.lines().size(), before);  // the last box is the message
+    QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
+    EXPECT_EQ(box["title"].toString(), "Pelmora") << box["text"].toString().toStdString();
+  }
 }
 
 TEST_F(HostTest, DocumentWindowLayoutInTwips) {
