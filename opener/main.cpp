@@ -76,13 +76,25 @@ Status waitForEditor(app::LinkControl& text1) {
   return s;
 }
 
-int sendAll(app::LinkControl& text1, const std::vector<std::string>& paths, std::size_t from) {
-  for (std::size_t i = from; i < paths.size(); ++i) {
-    if (Status s = openFile(text1, paths[i]); !s) {
-      return fail("could not open " + paths[i] + " in the editor: " + reason(s.error()) + ".");
-    }
+// Hands one file to the editor. The editor answers a poke once it has opened
+// the window, so an editor that shows a box about the file ("file not found")
+// answers late: that is told on the terminal only, the editor's box says the
+// rest.
+int handOver(app::LinkControl& text1, const std::string& path) {
+  Status s = openFile(text1, path);
+  if (s) return 0;
+  if (s.number() == pel::err::LinkTimeout) {
+    std::fprintf(stderr, "pelmora: the editor did not answer in time about %s; it may be showing a message about it.\n",
+                 path.c_str());
+    return 1;
   }
-  return 0;
+  return fail("could not open " + path + " in the editor: " + reason(s.error()) + ".");
+}
+
+int sendAll(app::LinkControl& text1, const std::vector<std::string>& paths, std::size_t from) {
+  int code = 0;
+  for (std::size_t i = from; i < paths.size(); ++i) code |= handOver(text1, paths[i]);
+  return code;
 }
 
 int blankPage(app::LinkControl& text1) {
@@ -93,10 +105,9 @@ int blankPage(app::LinkControl& text1) {
 }
 
 int openAll(app::LinkControl& text1, const std::vector<std::string>& paths) {
-  Status s = openFile(text1, paths.front());
-  if (s) return sendAll(text1, paths, 1);
-  if (s.number() != pel::err::NoForeignApplication) {
-    return fail("could not open " + paths.front() + " in the editor: " + reason(s.error()) + ".");
+  // Whether an editor answers at all: 282 here means none runs.
+  if (Status s = link::open(text1); s || s.number() != pel::err::NoForeignApplication) {
+    return sendAll(text1, paths, 0);
   }
   if (int failed = startEditor(paths.front())) return failed;
   if (paths.size() == 1) return 0;
