@@ -63,6 +63,7 @@ Ran runCommand(const QString& program, const QStringList& args, int timeoutMs = 
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
+  if (!p.waitForStarted()) return {program.toStdString() + " could not be started", -1};
   if (!p.waitForFinished(timeoutMs)) {
     p.kill();
     p.waitForFinished();
@@ -148,6 +149,9 @@ class Package : public ::testing::Test {
  protected:
   void SetUp() override {
     pel::test::coreApp();
+    for (const char* tool : {"dpkg-deb", "readelf", "lintian", "appstreamcli", "desktop-file-validate"}) {
+      ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is missing: run scripts/deps.sh";
+    }
     ASSERT_TRUE(package().error.empty()) << package().error;
   }
   const Unpacked& p = package();
@@ -203,9 +207,6 @@ TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
 
 TEST_F(Package, PassesTheValidatorsAndLintian) {
   const std::string share = p.tree + "/usr/share";
-  if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
-    ADD_FAILURE() << "desktop-file-validate is missing (scripts/deps.sh installs desktop-file-utils)";
-  }
   for (const char* entry : {"org.pelmora.Pelmora.desktop", "org.pelmora.Pelmora.Setup.desktop"}) {
     const Ran r = runCommand("desktop-file-validate", {QString::fromStdString(share + "/applications/" + entry)});
     EXPECT_EQ(r.status, 0) << entry << ":\n" << r.out;
@@ -257,6 +258,18 @@ class Unpacked_ : public Package {
     if (!proc.ended(kGuardMs) || proc.crashed()) return -1;
     return proc.exitCode();
   }
+  // How many windows have this title, looked for until there are `wanted`
+  // (a window shows a moment after the editor made it).
+  int countWindows(const std::string& title, int wanted = 1) {
+    const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+    int n = 0;
+    for (int waited = 0; waited < kGuardMs; waited += 100) {
+      n = static_cast<int>(QString::fromStdString(xdo.run({"search", "--name", pattern})).split('\n', Qt::SkipEmptyParts).size());
+      if (n >= wanted) break;
+      QThread::msleep(100);
+    }
+    return n;
+  }
   std::string windowFor(const std::string& title) {
     return xdo.windowNamed("^" + QRegularExpression::escape(QString::fromStdString(title)) + "$");
   }
@@ -299,6 +312,10 @@ TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
   EXPECT_EQ(runToEnd(pelmora, {QString::fromStdString(work + "/second.txt")}, root.folder(), env), 0);
   EXPECT_FALSE(windowFor(dosOf(work + "/second.txt")).empty());
   EXPECT_EQ(editor(), started) << "in the running editor";
+  // Named again, the same file gets a window again, though the command box
+  // still holds its path.
+  EXPECT_EQ(runToEnd(pelmora, {QString::fromStdString(work + "/second.txt")}, root.folder(), env), 0);
+  EXPECT_EQ(countWindows(dosOf(work + "/second.txt"), 2), 2);
   ::kill(started, SIGTERM);
 }
 
@@ -310,13 +327,30 @@ TEST_F(Unpacked_, PelmoraStartsOneEditorForSeveralFilesAndOpensEachOnce) {
   // a.txt named twice is one window.
   EXPECT_EQ(runToEnd(p.tree + "/usr/bin/pelmora", {"a.txt", "b.txt", "./a.txt"}, work, env), 0);
   ASSERT_FALSE(windowFor(dosOf(work + "/b.txt")).empty());
-  const auto count = [&](const std::string& file) {
-    const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(dosOf(work + "/" + file))) + "$";
-    return QString::fromStdString(xdo.run({"search", "--name", pattern})).split('\n', Qt::SkipEmptyParts).size();
-  };
-  EXPECT_EQ(count("a.txt"), 1);
-  EXPECT_EQ(count("b.txt"), 1);
+  EXPECT_EQ(countWindows(dosOf(work + "/a.txt")), 1);
+  EXPECT_EQ(countWindows(dosOf(work + "/b.txt")), 1);
   ::kill(editor(), SIGTERM);
+}
+
+TEST_F(Unpacked_, BadInputGetsWhatTheEditorGivesIt) {
+  const std::string work = root.folder() + "/work";
+  root.writeFile(work + "/good.txt", "good");
+  root.makeFolder(work + "/a folder");
+  ASSERT_EQ(::mkfifo((work + "/a fifo").c_str(), 0600), 0);
+  pel::test::writeUiScript(scriptPath, {});  // every box takes its default
+  const QProcessEnvironment scripted = pel::test::ProgramEnv(env).uiScript(scriptPath);
+  const std::string pelmora = p.tree + "/usr/bin/pelmora";
+  ASSERT_EQ(runToEnd(pelmora, {"good.txt"}, work, scripted), 0);
+  ASSERT_FALSE(windowFor(dosOf(work + "/good.txt")).empty());
+  const pid_t started = editor();
+
+  EXPECT_EQ(runToEnd(pelmora, {"missing.txt", "a folder", "a fifo", "say \"hi\".txt"}, work, scripted), 0);
+  std::vector<std::string> texts;
+  for (const QJsonObject& o : pel::test::uiLogLinesOf(logPath, "pelhost")) texts.push_back(jsonText(o["text"]));
+  EXPECT_EQ(texts, std::vector<std::string>(4, "file not found")) << "the editor's own answer, once for each";
+  EXPECT_EQ(editor(), started) << "the editor is still there";
+  EXPECT_FALSE(fs::exists(work + "/missing.txt"));
+  ::kill(started, SIGTERM);
 }
 
 TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunTheUnpackedSuite) {
