@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   dbus dbus-daemon dbus-bin
   xvfb xdotool x11-utils imagemagick python3 python3-xlib desktop-file-utils
+  dpkg-dev lintian appstream binutils
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
 )

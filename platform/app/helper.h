@@ -14,7 +14,9 @@
 // and it does not start at all when that process has already gone.
 //
 // Which program: PELMORA_MODAL when set, else "pelmodal" in this program's own
-// folder, else the one the build made (runtime/pelmodal of the build folder).
+// folder, else the installed suite's (the install medium's folder below the
+// install prefix, /usr/libexec/pelmora for the Debian package), else the one
+// the build made (runtime/pelmodal of the build folder).
 
 #include <string>
 #include <vector>

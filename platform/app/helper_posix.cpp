@@ -54,9 +54,14 @@ void collect(int fd, std::string& out) {
 
 std::string program() {
   if (const char* chosen = std::getenv("PELMORA_MODAL"); chosen && *chosen) return chosen;
-  std::string beside = shell::programFolder() + "/pelmodal";
-  if (isProgram(beside)) return beside;
-  return PEL_MODAL_PROGRAM;
+  // Beside the program (the install medium, installed or not), then in the
+  // installed suite's folder (a copy in the Start-menu folder), then in the
+  // build that made this program (a copy made from a medium never installed).
+  for (std::string folder : {shell::programFolder(), std::string(PEL_MODAL_INSTALLED_FOLDER)}) {
+    std::string candidate = folder + "/pelmodal";
+    if (isProgram(candidate)) return candidate;
+  }
+  return PEL_MODAL_BUILD_PROGRAM;
 }
 
 Result<std::string> run(const std::vector<std::string>& args) {

@@ -1,0 +1,140 @@
+// pelmora: opens the files named on its command line in the editor, one
+// window each; with no file, a blank page. The running editor is asked over
+// the command link; when none answers, one is started from the install medium
+// with the first file on its command line, and the further files are sent to
+// it once its first window is there.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/link_control.h"
+#include "app/msgbox.h"
+#include "arguments.h"
+#include "editor_program.h"
+#include "link.h"
+#include "shell.h"
+
+namespace {
+
+namespace app = pel::app;
+namespace link = pel::link;
+using pel::Status;
+
+// How long a started editor may take to offer its link, and how long its
+// splash shows once it does (at the end of the splash the editor runs its
+// last command once more, so a file sent while it shows would open twice).
+constexpr int EditorStartMs = 30000;
+constexpr int SplashMs = 4500;
+
+// Says what went wrong, on the terminal and in a box for a desktop user.
+int fail(const std::string& what) {
+  const std::string text = "pelmora " + what;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  app::msgBox(text, app::mb::OkOnly | app::mb::Exclamation);
+  return 1;
+}
+
+std::string reason(const pel::Error& e) {
+  return pel::errorMessage(e.number) + " (error " + std::to_string(e.number) + ")";
+}
+
+void pause(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&t, &t) != 0) {
+  }
+}
+
+// One window for one file: a nudge first, so that a path the command box
+// already holds (the same file opened last time) opens again.
+Status openFile(app::LinkControl& text1, const std::string& path) {
+  Status s = link::open(text1);
+  if (s) s = link::send(text1, link::command::Nudge);
+  if (s) s = link::send(text1, path);
+  return s;
+}
+
+int startEditor(const std::string& path) {
+  pel::Result<std::string> line = opener::editorCommandLine(path);
+  pel::Result<int> started = line ? pel::shell::start(*line, pel::shell::WindowStyle::NormalFocus)
+                                  : pel::Result<int>(line.error());
+  if (!started) return fail("could not start the editor (" + started.error().detail + "): " + reason(started.error()) + ".");
+  return 0;
+}
+
+// Waits until the started editor answers the link, then until its splash is over.
+Status waitForEditor(app::LinkControl& text1) {
+  Status s;
+  for (int waited = 0; waited < EditorStartMs; waited += 100) {
+    s = link::open(text1);
+    if (s || s.number() != pel::err::NoForeignApplication) break;
+    pause(100);
+  }
+  if (s) pause(SplashMs);
+  return s;
+}
+
+// Hands one file to the editor. The editor answers a poke once it has opened
+// the window, so an editor that shows a box about the file ("file not found")
+// answers late: that is told on the terminal only, the editor's box says the
+// rest.
+int handOver(app::LinkControl& text1, const std::string& path) {
+  Status s = openFile(text1, path);
+  if (s) return 0;
+  if (s.number() == pel::err::LinkTimeout) {
+    std::fprintf(stderr, "pelmora: the editor did not answer in time about %s; it may be showing a message about it.\n",
+                 path.c_str());
+    return 1;
+  }
+  return fail("could not open " + path + " in the editor: " + reason(s.error()) + ".");
+}
+
+int sendAll(app::LinkControl& text1, const std::vector<std::string>& paths, std::size_t from) {
+  int code = 0;
+  for (std::size_t i = from; i < paths.size(); ++i) code |= handOver(text1, paths[i]);
+  return code;
+}
+
+int blankPage(app::LinkControl& text1) {
+  Status s = link::newWindow(text1);
+  if (s) return 0;
+  if (s.number() == pel::err::NoForeignApplication) return startEditor("");
+  return fail("could not ask the editor for a blank page: " + reason(s.error()) + ".");
+}
+
+int openAll(app::LinkControl& text1, const std::vector<std::string>& paths) {
+  // Whether an editor answers at all: 282 here means none runs.
+  if (Status s = link::open(text1); s || s.number() != pel::err::NoForeignApplication) {
+    return sendAll(text1, paths, 0);
+  }
+  if (int failed = startEditor(paths.front())) return failed;
+  if (paths.size() == 1) return 0;
+  if (Status answered = waitForEditor(text1); !answered) {
+    return fail("the editor it started did not answer, so only " + paths.front() + " was opened: " +
+                reason(answered.error()) + ".");
+  }
+  return sendAll(text1, paths, 1);
+}
+
+}  // namespace
+
+constexpr const char* Usage =
+    "Usage: pelmora [FILE]...\n"
+    "Opens each FILE (a path of this machine, or a DOS path such as C:\\notes.txt) in a\n"
+    "window of the running Pelmora editor, or starts the editor; with no FILE, a blank page.\n";
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    std::fputs(arguments[0] == "--help" ? Usage : "pelmora " PEL_VERSION "\n", stdout);
+    return 0;
+  }
+  app::Application a(argc, argv, "pelmora", "pelmora");
+  const std::vector<std::string> paths = opener::dosPathsOf(arguments);
+  app::LinkControl text1;
+  const int code = paths.empty() ? blankPage(text1) : openAll(text1, paths);
+  app::Application::end(code);
+  return code;
+}

@@ -1,0 +1,415 @@
+// The Debian package, made from this build by cpack, unpacked with dpkg -x
+// into a temporary folder (nothing is installed on the machine), and the
+// suite run from the unpacked paths: pelmora opens a file in a new editor and
+// then in the running one; setup, run from the unpacked medium, which the
+// person running it cannot write, fills a Start-menu folder and its start.ini;
+// blank page from there starts the unpacked editor; a launcher's failure
+// message is shown by the unpacked pelmodal. The package's own files pass
+// desktop-file-validate, appstreamcli validate and lintian.
+//
+// When the test runs as root (who may write anything), setup runs as nobody,
+// so that the medium is as read-only to it as it is to a user.
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <grp.h>
+#include <memory>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "adopted.h"
+#include "core_app.h"
+#include "editor_link.h"
+#include "private_bus.h"
+#include "program_env.h"
+#include "programs.h"
+#include "temp_root.h"
+#include "test_process.h"
+#include "ui_log.h"
+#include "xdo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pel::test::jsonText;
+
+constexpr int kGuardMs = 30000;
+constexpr int kPackMs = 240000;
+constexpr uid_t kNobody = 65534;
+
+const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe",   "pelpick.exe", "store under.exe",
+                                     "open.exe",    "blank page.exe", "setup.exe",      "setup2.exe",  "pelmodal"};
+
+// What a command printed on stdout and stderr, and its exit status.
+struct Ran {
+  std::string out;
+  int status = -1;
+};
+
+Ran runCommand(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted()) return {program.toStdString() + " could not be started", -1};
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return {p.readAll().toStdString(), p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
+}
+
+std::string dosOf(const std::string& host) {
+  std::string dos = "Z:" + host;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+std::string exeOf(pid_t pid) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+// The package, made and unpacked once for all tests of this program.
+struct Unpacked {
+  std::string folder;  // temporary
+  std::string deb;
+  std::string tree;    // what dpkg -x wrote
+  std::string medium;  // tree + /usr/libexec/pelmora
+  std::string error;
+};
+
+Unpacked& package() {
+  static Unpacked u = [] {
+    Unpacked p;
+    char pattern[] = "/tmp/pel-package-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+      p.error = "mkdtemp failed";
+      return p;
+    }
+    ::chmod(pattern, 0755);
+    p.folder = pattern;
+    const Ran pack = runCommand(PEL_CPACK, {"--config", PEL_BUILD_DIR "/CPackConfig.cmake", "-B",
+                                            QString::fromStdString(p.folder + "/out")},
+                                kPackMs);
+    for (const fs::directory_entry& e : fs::directory_iterator(p.folder + "/out")) {
+      if (e.path().extension() == ".deb") p.deb = e.path().string();
+    }
+    if (pack.status != 0 || p.deb.empty()) {
+      p.error = "cpack made no package:\n" + pack.out;
+      return p;
+    }
+    p.tree = p.folder + "/unpacked";
+    const Ran unpack = runCommand("dpkg", {"-x", QString::fromStdString(p.deb), QString::fromStdString(p.tree)});
+    if (unpack.status != 0) p.error = "dpkg -x: " + unpack.out;
+    p.medium = p.tree + "/usr/libexec/pelmora";
+    // Read-only to whoever runs the programs, as an installed suite is.
+    runCommand("chmod", {"-R", "a-w", QString::fromStdString(p.medium)});
+    return p;
+  }();
+  return u;
+}
+
+void removePackage() {
+  Unpacked& p = package();
+  if (p.folder.empty()) return;
+  runCommand("chmod", {"-R", "u+w", QString::fromStdString(p.folder)});
+  std::error_code ec;
+  fs::remove_all(p.folder, ec);
+}
+
+class PackageEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { removePackage(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pel::test::coreApp();
+    for (const char* tool : {"dpkg-deb", "readelf", "lintian", "appstreamcli", "desktop-file-validate"}) {
+      ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is missing: run scripts/deps.sh";
+    }
+    ASSERT_TRUE(package().error.empty()) << package().error;
+  }
+  const Unpacked& p = package();
+};
+
+TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
+  const auto field = [&](const char* name) {
+    std::string v = runCommand("dpkg-deb", {"-f", QString::fromStdString(p.deb), name}).out;
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  EXPECT_EQ(field("Package"), "pelmora");
+  EXPECT_EQ(field("Version"), PEL_VERSION "-1");
+  EXPECT_EQ(field("Section"), "editors");
+  const std::string depends = field("Depends");
+  for (const char* needed : {"dbus-session-bus", "fonts-liberation", "libqt6widgets6", "libdbus-1-3", "libc6"}) {
+    EXPECT_NE(depends.find(needed), std::string::npos) << needed << " in " << depends;
+  }
+
+  for (const char* program : SuitePrograms) {
+    const std::string path = p.medium + "/" + program;
+    EXPECT_EQ(::access(path.c_str(), X_OK), 0) << program << " in the medium";
+    EXPECT_EQ(runCommand("readelf", {"-S", QString::fromStdString(path)}).out.find(".debug_info"), std::string::npos)
+        << program << " is stripped";
+  }
+  EXPECT_EQ(::access((p.tree + "/usr/bin/pelmora").c_str(), X_OK), 0);
+  EXPECT_NE(runCommand("readelf", {"-S", PEL_MEDIUM_DIR "/pelhost.exe"}).out.find(".debug_info"), std::string::npos)
+      << "the build keeps its debug information";
+
+  // No maintainer scripts: removing the package removes its files and nothing else.
+  const std::string control = p.folder + "/control";
+  ASSERT_EQ(runCommand("dpkg-deb", {"-e", QString::fromStdString(p.deb), QString::fromStdString(control)}).status, 0);
+  std::set<std::string> members;
+  for (const fs::directory_entry& e : fs::directory_iterator(control)) members.insert(e.path().filename());
+  EXPECT_EQ(members, (std::set<std::string>{"control", "md5sums"}));
+
+  const std::string share = p.tree + "/usr/share";
+  const std::string editor = fileText(share + "/applications/org.pelmora.Pelmora.desktop");
+  for (const char* line : {"Name=Pelmora", "Exec=pelmora %F", "MimeType=text/plain;", "Icon=org.pelmora.Pelmora"}) {
+    EXPECT_TRUE(hasLine(editor, line)) << line;
+  }
+  const std::string setup = fileText(share + "/applications/org.pelmora.Pelmora.Setup.desktop");
+  EXPECT_TRUE(hasLine(setup, "Path=/usr/libexec/pelmora")) << "setup starts in the medium";
+  EXPECT_TRUE(hasLine(setup, "Exec=\"/usr/libexec/pelmora/setup.exe\""));
+  for (const char* icon : {"16x16/apps/org.pelmora.Pelmora.png", "32x32/apps/org.pelmora.Pelmora.png",
+                           "16x16/apps/org.pelmora.Pelmora.Setup.png", "32x32/apps/org.pelmora.Pelmora.Setup.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(share + "/icons/hicolor/" + icon)) << icon;
+  }
+  EXPECT_TRUE(fs::is_regular_file(share + "/man/man1/pelmora.1.gz"));
+  EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/copyright"));
+  EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/changelog.Debian.gz"));
+}
+
+TEST_F(Package, PassesTheValidatorsAndLintian) {
+  const std::string share = p.tree + "/usr/share";
+  for (const char* entry : {"org.pelmora.Pelmora.desktop", "org.pelmora.Pelmora.Setup.desktop"}) {
+    const Ran r = runCommand("desktop-file-validate", {QString::fromStdString(share + "/applications/" + entry)});
+    EXPECT_EQ(r.status, 0) << entry << ":\n" << r.out;
+    EXPECT_EQ(r.out, "") << entry;
+  }
+  const Ran appstream =
+      runCommand("appstreamcli", {"validate", "--no-net", QString::fromStdString(share + "/metainfo/org.pelmora.Pelmora.metainfo.xml")});
+  EXPECT_EQ(appstream.status, 0) << appstream.out;
+
+  const Ran lintian = runCommand("lintian", {QString::fromStdString(p.deb)}, kPackMs);
+  ASSERT_NE(lintian.status, -1) << "lintian ran";
+  for (const QString& line : QString::fromStdString(lintian.out).split('\n')) {
+    EXPECT_FALSE(line.startsWith("E: ")) << line.toStdString();
+  }
+}
+
+// The unpacked suite on a display and a private bus, in a machine root of the
+// test's own.
+class Unpacked_ : public Package {
+ protected:
+  void SetUp() override {
+    Package::SetUp();
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(pel::test::adoptOrphans());
+    ASSERT_TRUE(bus.ok()) << bus.error();
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
+    logPath = root.folder() + "/ui.log";
+    scriptPath = root.folder() + "/answers";
+    env = pel::test::ProgramEnv(root)
+              .bus(bus.address())
+              .display(x.display())
+              .uiLog(logPath)
+              .without({"PELMORA_SHOW", "PELMORA_WINDOWS_DIR", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_UI_SCRIPT",
+                        "PELMORA_MODAL"});
+    baseline = pel::test::children();
+  }
+  void TearDown() override {
+    pel::test::killAdopted(baseline);
+    if (!pel::test::waitForAdopted(baseline, kGuardMs)) ADD_FAILURE() << "a started program did not end";
+    if (link) link->disconnect();
+  }
+
+  int runToEnd(const std::string& program, const QStringList& args, const std::string& cwd,
+               const QProcessEnvironment& e, std::function<void()> inChild = {}) {
+    pel::test::TestProcess proc;
+    if (!proc.start(program, args, cwd, e, std::move(inChild))) return -1;
+    if (!proc.ended(kGuardMs) || proc.crashed()) return -1;
+    return proc.exitCode();
+  }
+  // How many windows have this title, looked for until there are `wanted`
+  // (a window shows a moment after the editor made it).
+  int countWindows(const std::string& title, int wanted = 1) {
+    const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+    int n = 0;
+    for (int waited = 0; waited < kGuardMs; waited += 100) {
+      n = static_cast<int>(QString::fromStdString(xdo.run({"search", "--name", pattern})).split('\n', Qt::SkipEmptyParts).size());
+      if (n >= wanted) break;
+      QThread::msleep(100);
+    }
+    return n;
+  }
+  std::string windowFor(const std::string& title) {
+    return xdo.windowNamed("^" + QRegularExpression::escape(QString::fromStdString(title)) + "$");
+  }
+  // The editor that holds the link's name: its process id (0: none in time).
+  pid_t editor() {
+    const QString name = "org.pelmora.dde.Pelhost";
+    for (int waited = 0; waited < kGuardMs; waited += 50) {
+      if (link->connection().interface()->isServiceRegistered(name)) {
+        return static_cast<pid_t>(link->connection().interface()->servicePid(name).value());
+      }
+      QThread::msleep(50);
+    }
+    return 0;
+  }
+
+  pel::test::TempRoot root;
+  pel::test::XServer x;
+  pel::test::Xdo xdo{x.display()};
+  pel::test::PrivateBus bus;
+  std::unique_ptr<pel::test::EditorLink> link;
+  std::string startMenu;
+  std::string logPath;
+  std::string scriptPath;
+  QProcessEnvironment env;
+  std::set<pid_t> baseline;
+};
+
+TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
+  const std::string work = root.folder() + "/my notes";
+  root.writeFile(work + "/first note.txt", "first");
+  root.writeFile(work + "/second.txt", "second");
+  const std::string pelmora = p.tree + "/usr/bin/pelmora";
+
+  EXPECT_EQ(runToEnd(pelmora, {"first note.txt"}, work, env), 0);
+  EXPECT_FALSE(windowFor(dosOf(work + "/first note.txt")).empty()) << "the relative path opened, blank and all";
+  const pid_t started = editor();
+  ASSERT_NE(started, 0);
+  EXPECT_EQ(exeOf(started), p.medium + "/pelhost.exe") << "the unpacked editor";
+
+  EXPECT_EQ(runToEnd(pelmora, {QString::fromStdString(work + "/second.txt")}, root.folder(), env), 0);
+  EXPECT_FALSE(windowFor(dosOf(work + "/second.txt")).empty());
+  EXPECT_EQ(editor(), started) << "in the running editor";
+  // Named again, the same file gets a window again, though the command box
+  // still holds its path.
+  EXPECT_EQ(runToEnd(pelmora, {QString::fromStdString(work + "/second.txt")}, root.folder(), env), 0);
+  EXPECT_EQ(countWindows(dosOf(work + "/second.txt"), 2), 2);
+  // No file: what blank page gets, a further window from the running editor,
+  // which opens the file on its own command line again when it has one.
+  EXPECT_EQ(runToEnd(pelmora, {}, work, env), 0);
+  EXPECT_EQ(countWindows(dosOf(work + "/first note.txt"), 2), 2);
+  EXPECT_EQ(editor(), started);
+  ::kill(started, SIGTERM);
+}
+
+TEST_F(Unpacked_, PelmoraStartsOneEditorForSeveralFilesAndOpensEachOnce) {
+  const std::string work = root.folder() + "/work";
+  root.writeFile(work + "/a.txt", "a");
+  root.writeFile(work + "/b.txt", "b");
+  // The editor starts with a.txt; b.txt follows once its splash is over, and
+  // a.txt named twice is one window.
+  EXPECT_EQ(runToEnd(p.tree + "/usr/bin/pelmora", {"a.txt", "b.txt", "./a.txt"}, work, env), 0);
+  ASSERT_FALSE(windowFor(dosOf(work + "/b.txt")).empty());
+  EXPECT_EQ(countWindows(dosOf(work + "/a.txt")), 1);
+  EXPECT_EQ(countWindows(dosOf(work + "/b.txt")), 1);
+  ::kill(editor(), SIGTERM);
+}
+
+TEST_F(Unpacked_, BadInputGetsWhatTheEditorGivesIt) {
+  const std::string work = root.folder() + "/work";
+  root.writeFile(work + "/good.txt", "good");
+  root.makeFolder(work + "/a folder");
+  ASSERT_EQ(::mkfifo((work + "/a fifo").c_str(), 0600), 0);
+  pel::test::writeUiScript(scriptPath, {});  // every box takes its default
+  const QProcessEnvironment scripted = pel::test::ProgramEnv(env).uiScript(scriptPath);
+  const std::string pelmora = p.tree + "/usr/bin/pelmora";
+  ASSERT_EQ(runToEnd(pelmora, {"good.txt"}, work, scripted), 0);
+  ASSERT_FALSE(windowFor(dosOf(work + "/good.txt")).empty());
+  const pid_t started = editor();
+
+  EXPECT_EQ(runToEnd(pelmora, {"missing.txt", "a folder", "a fifo", "say \"hi\".txt"}, work, scripted), 0);
+  std::vector<std::string> texts;
+  for (const QJsonObject& o : pel::test::uiLogLinesOf(logPath, "pelhost")) texts.push_back(jsonText(o["text"]));
+  EXPECT_EQ(texts, std::vector<std::string>(4, "file not found")) << "the editor's own answer, once for each";
+  EXPECT_EQ(editor(), started) << "the editor is still there";
+  EXPECT_FALSE(fs::exists(work + "/missing.txt"));
+  ::kill(started, SIGTERM);
+}
+
+TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunTheUnpackedSuite) {
+  const bool asNobody = ::geteuid() == 0;
+  if (asNobody) runCommand("chown", {"-R", "65534:65534", QString::fromStdString(root.folder())});
+  const auto unprivileged = [asNobody] {
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(127);
+  };
+
+  // --- setup and setup2, from the medium, as its current directory ---
+  pel::test::writeUiScript(scriptPath, {"7", "1"});
+  if (asNobody) ::chown(scriptPath.c_str(), kNobody, kNobody);
+  QProcessEnvironment scripted = pel::test::ProgramEnv(env).uiScript(scriptPath);
+  pel::test::TestProcess setup;
+  ASSERT_TRUE(setup.start(p.medium + "/setup.exe", {}, p.medium, scripted, unprivileged));
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
+  ASSERT_FALSE(window.empty()) << "the setup window shows";
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(setup.ended(kGuardMs));
+  EXPECT_EQ(setup.exitCode(), 0);
+  ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs)) << "setup2 ended";
+
+  std::set<std::string> entries;
+  for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) entries.insert(e.path().filename());
+  EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "blank page.exe"}));
+  EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(p.medium)) << "setup2 recorded the unpacked medium";
+  EXPECT_FALSE(fs::exists(p.medium + "/FirstTime.ini")) << "nothing was written beside setup";
+  EXPECT_TRUE(pel::test::uiLogLinesOf(logPath, "setup2").empty()) << "setup2 said nothing: it worked";
+
+  // --- blank page from the Start-menu folder: no editor runs, it starts the unpacked one ---
+  EXPECT_EQ(runToEnd(startMenu + "/blank page.exe", {}, root.host("drive_c"), env), 0);
+  const pid_t started = editor();
+  ASSERT_NE(started, 0);
+  EXPECT_EQ(exeOf(started), p.medium + "/pelhost.exe");
+  ::kill(started, SIGTERM);
+  ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs));
+
+  // --- a launcher's failure: its box shown by the unpacked pelmodal ---
+  fs::remove(startMenu + "/start.ini");
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(p.medium + "/open.exe", {}, root.host("drive_c"), env));
+  const std::string box = xdo.windowNamed("^open$");
+  ASSERT_FALSE(box.empty()) << "open's message shows";
+  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  EXPECT_EQ(exeOf(shownBy), p.medium + "/pelmodal");
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(open.ended(kGuardMs));
+  EXPECT_EQ(open.exitCode(), 1);
+  const std::vector<QJsonObject> logged = pel::test::uiLogLinesOf(logPath, "open");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(jsonText(logged[0]["text"]).rfind("open could not read the install directory from ", 0), 0u)
+      << jsonText(logged[0]["text"]);
+}
+
+}  // namespace
