@@ -56,7 +56,10 @@ QString shownText(const std::string& text) {
 // eighth of the line's height down), so the box scales with the resolution.
 class ClassicBox : public QDialog {
  public:
-  explicit ClassicBox(const pel::app::Box& request) : m_request(request), m_answer(request.byDefault) {
+  // Over the window the user works in, when there is one: the box stays
+  // above it, and that window is active again once the box is answered.
+  explicit ClassicBox(const pel::app::Box& request)
+      : QDialog(QApplication::activeWindow()), m_request(request), m_answer(request.byDefault) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     m_escape = escapeAnswer();
     // A box that Escape cannot answer has no close button either.

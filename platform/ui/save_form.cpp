@@ -1,6 +1,7 @@
 #include "save_form.h"
 
 #include <QLabel>
+#include <QWidget>
 #include <QLineEdit>
 #include <cstdlib>
 
@@ -174,6 +175,7 @@ void SaveForm::driveChange() {
     (void)m_drive.setDrive(m_dirs.path());
     m_moving = false;
     tell(drive + "\\ is not accessible.\n\nThe device is not ready.");
+    backTo(m_drive);
   }
 }
 
@@ -234,8 +236,13 @@ void SaveForm::tell(const std::string& message) {
 }
 
 // The focus back in File name with its text selected, to be typed over.
+void SaveForm::backTo(Control& control) {
+  if (m_form.hasWindow()) m_form.window()->activateWindow();
+  control.setFocus();
+}
+
 void SaveForm::retype() {
-  m_name.setFocus();
+  backTo(m_name);
   if (auto* edit = qobject_cast<QLineEdit*>(m_name.widget())) edit->selectAll();
 }
 

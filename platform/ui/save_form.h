@@ -71,6 +71,8 @@ class SaveForm {
   // back at each other.
   void goTo(const std::string& folder);
   void tell(const std::string& message);
+  // The dialog active again after a box, the focus on `control`.
+  void backTo(Control& control);
   void retype();
 
   int m_flags = 0;
