@@ -243,6 +243,10 @@ void Form::showModal() {
   load();
   if (!m_loaded) return;
   makeWindow();
+  // A dialog to the window system: decorated and kept in front as one.
+  if (m_border != BorderStyle::None) {
+    m_window->setWindowFlags((m_window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+  }
   m_window->setWindowModality(Qt::ApplicationModal);
   m_window->show();
   handleFrameKnown();

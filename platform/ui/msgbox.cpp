@@ -134,14 +134,15 @@ class ClassicBox : public QDialog {
 
   // What the box needs across for its title to show whole in the window
   // manager's bar: the title in the bold face bars use, beside the window's
-  // icon and its close button (each about as wide as the bar is high), and
-  // the bar's margins.
+  // icon and the bar's buttons (window managers often show minimize and
+  // maximize beside close, each about as wide as the bar is high), and the
+  // bar's margins.
   int titleWidth() const {
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
     const int bar = fm.height() + fm.height() / 2;
-    return fm.horizontalAdvance(windowTitle()) + 3 * bar + 2 * fm.averageCharWidth();
+    return fm.horizontalAdvance(windowTitle()) + 4 * bar + 3 * fm.averageCharWidth();
   }
 
  protected:
