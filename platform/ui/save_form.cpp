@@ -1,13 +1,12 @@
 #include "save_form.h"
 
 #include <QLabel>
-#include <QWidget>
 #include <QLineEdit>
+#include <QWidget>
 #include <cstdlib>
 
 #include "machine.h"
 #include "msgbox.h"
-#include "qt_convert.h"
 #include "save_dialog.h"
 #include "save_name.h"
 #include "screen.h"
@@ -131,9 +130,8 @@ void SaveForm::startIn(const SaveDialog& settings) {
   // The initial directory when it is a folder there, else the current one.
   std::string start = machine::curDir();
   if (!settings.initDir().empty()) {
-    if (Result<dospath::FullPath> folder = listFolder(settings.initDir(), machine::current().dirOf(machine::current().drive))) {
-      start = folder->text();
-    }
+    const dospath::CurrentDirs& here = machine::current();
+    if (Result<dospath::FullPath> folder = listFolder(settings.initDir(), here.dirOf(here.drive))) start = folder->text();
   }
   goTo(start);
 }
