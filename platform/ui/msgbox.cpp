@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -198,9 +199,14 @@ class ClassicBox : public QDialog {
 }  // namespace
 
 Answer showBox(const pel::app::Box& request) {
-  ClassicBox box(request);
-  box.exec();
-  return box.result();
+  // The window the box stands over may go while it is up (a timer closes
+  // it), and takes the box with it: the box then answers its default.
+  QPointer<ClassicBox> box = new ClassicBox(request);
+  box->exec();
+  if (!box) return request.byDefault;
+  const Answer answer = box->result();
+  delete box;
+  return answer;
 }
 
 std::optional<Answer> showBoxInProcess(const pel::app::Box& box) {

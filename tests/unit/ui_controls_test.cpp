@@ -893,6 +893,23 @@ TEST_F(BoxesTest, KeysAnswer) {
   }
 }
 
+// A box stands over the active window; when that window goes while the box
+// is up (a timer closes it), the box goes with it and answers its default.
+TEST_F(BoxesTest, ABoxWhoseWindowGoesAnswersItsDefault) {
+  auto* window = new QWidget;
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* over = nullptr;
+  const Answer answer = withBox(pel::app::boxOf("Go on?", mb::YesNo | mb::DefaultButton2, "Question"),
+                                [&](QWidget* box) {
+                                  over = box->parentWidget();
+                                  delete window;
+                                },
+                                {});
+  EXPECT_EQ(over, window);
+  EXPECT_EQ(answer, Answer::No);
+}
+
 // PELMORA_LOOK=classic: the era's style and colours; otherwise the desktop's.
 TEST_F(BoxesTest, ClassicLookOnRequest) {
   const QString before = QApplication::style()->name();
