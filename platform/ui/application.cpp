@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "clipboard.h"
+#include "look.h"
 #include "msgbox.h"
 #include "qt_event_loop.h"
 
@@ -32,6 +33,7 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
   m_loop = std::make_unique<QtEventLoop>();
   pel::EventLoop::install(m_loop.get());
   substituteFonts();
+  applyLook();
   // Boxes and the clipboard in this process whenever it has widgets.
   pel::app::setInProcessBox(&showBoxInProcess);
   pel::app::setInProcessClipboard({&clipboardTextInProcess, &clearClipboardInProcess});

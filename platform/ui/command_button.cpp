@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <vector>
 
@@ -21,12 +23,49 @@ std::vector<CommandButton*>& buttons() {
 }
 
 // A button that clicks at once on its access key (Qt's own button presses
-// itself visibly and clicks a moment later).
+// itself visibly and clicks a moment later), and whose caption is always
+// shown whole: a caption too wide for the button in the face the desktop
+// has (a substitute face is often wider than the one the form was designed
+// in) is drawn in the same face narrowed just enough to fit.
 class Button : public QPushButton {
  public:
   using QPushButton::QPushButton;
 
+  // The face the caption is drawn in: the button's own, or that face
+  // narrowed (a condensed face where the desktop has one, else the same
+  // glyphs drawn narrower) to fit between the button's edges with a margin.
+  QFont captionFont() const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QFontMetrics fm(font());
+    const int margin = std::max(2, fm.averageCharWidth() / 2);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width() - 2 * margin;
+    auto widthIn = [&](const QFont& f) { return QFontMetrics(f).size(Qt::TextShowMnemonic, text()).width(); };
+    if (text().isEmpty() || widthIn(font()) <= room) return font();
+    QFont narrow = font();
+    for (int stretch = 99; stretch >= MinStretch; --stretch) {
+      narrow.setStretch(stretch);
+      if (widthIn(narrow) <= room) break;
+    }
+    return narrow;
+  }
+
  protected:
+  // Narrower than this a caption is no longer worth reading; it is cut.
+  static constexpr int MinStretch = 60;
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QFont face = captionFont();
+    if (face != font()) {
+      painter.setFont(face);
+      opt.fontMetrics = QFontMetrics(face);
+    }
+    painter.drawControl(QStyle::CE_PushButton, opt);
+  }
+
   bool event(QEvent* e) override {
     if (e->type() == QEvent::Shortcut) {
       auto* se = static_cast<QShortcutEvent*>(e);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -35,7 +36,10 @@ Error listError(const Error& e) {
 }
 
 // Draws each entry shifted right by its level, so the ancestors step down
-// towards the current folder.
+// towards the current folder. The entry that carries the focus (the list has
+// the focus) gets a dotted frame round its name, as the classic lists mark
+// it: the current folder is selected already, and its highlight alone looks
+// the same with the focus and without.
 class IndentDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -44,6 +48,20 @@ class IndentDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem shifted(option);
     shifted.rect.adjust(index.data(IndentRole).toInt() * IndentStep, 0, 0, 0);
     QStyledItemDelegate::paint(painter, shifted, index);
+    if (!(option.state & QStyle::State_HasFocus)) return;
+    QStyleOptionViewItem item(shifted);
+    initStyleOption(&item, index);
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view).adjusted(0, 0, -1, -1);
+    text.setWidth(std::min(text.width(), item.fontMetrics.horizontalAdvance(item.text) + 6));
+    const bool selected = option.state & QStyle::State_Selected;
+    QPen dots(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 0, Qt::DotLine);
+    painter->save();
+    painter->setPen(dots);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(text);
+    painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize s = QStyledItemDelegate::sizeHint(option, index);

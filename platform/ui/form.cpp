@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QResizeEvent>
@@ -238,8 +239,27 @@ void Form::handleFrameKnown() {
   applyGeometry();
 }
 
+void Form::showModal() {
+  load();
+  if (!m_loaded) return;
+  makeWindow();
+  // A dialog to the window system: decorated and kept in front as one.
+  if (m_border != BorderStyle::None) {
+    m_window->setWindowFlags((m_window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+  }
+  m_window->setWindowModality(Qt::ApplicationModal);
+  m_window->show();
+  handleFrameKnown();
+  bringToFront(m_window);
+  QEventLoop loop;
+  m_modalLoop = &loop;
+  if (visible()) loop.exec(QEventLoop::DialogExec);
+  m_modalLoop = nullptr;
+}
+
 void Form::hide() {
   if (m_window) m_window->hide();
+  if (m_modalLoop) m_modalLoop->quit();
 }
 
 bool Form::visible() const { return m_window && m_window->isVisible(); }
@@ -259,6 +279,7 @@ bool Form::handleCloseRequest() {
     m_window = nullptr;
     w->release();
   }
+  if (m_modalLoop) m_modalLoop->quit();
   return true;
 }
 

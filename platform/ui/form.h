@@ -16,6 +16,7 @@
 
 #include "types.h"
 
+class QEventLoop;
 class QWidget;
 
 namespace pel::ui {
@@ -72,6 +73,11 @@ class Form {
   // Show: loads the form first if it is not loaded (its load event runs), then
   // shows the window.
   void show();
+  // Show modal: loads and shows the window as the one the user must answer
+  // (the program's other windows take no input meanwhile) and returns once it
+  // is hidden or unloaded. The window shows normal: a program's start style
+  // belongs to its own first form.
+  void showModal();
   void hide();
   bool visible() const;
   bool loaded() const { return m_loaded; }
@@ -125,6 +131,7 @@ class Form {
   bool m_inLoad = false;
   std::vector<Control*> m_controls;
   FormWindow* m_window = nullptr;
+  QEventLoop* m_modalLoop = nullptr;  // while showModal() waits
 };
 
 }  // namespace pel::ui

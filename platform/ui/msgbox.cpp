@@ -1,80 +1,212 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "qt_convert.h"
 
 namespace pel::ui {
 namespace {
 
-QMessageBox::StandardButton standardOf(Answer a) {
+// The captions of the classic buttons; "&" marks the letter that answers.
+QString captionOf(Answer a) {
   switch (a) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Abort: return QMessageBox::Abort;
-    case Answer::Retry: return QMessageBox::Retry;
-    case Answer::Ignore: return QMessageBox::Ignore;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
+    case Answer::Ok: return QStringLiteral("OK");
+    case Answer::Cancel: return QStringLiteral("Cancel");
+    case Answer::Abort: return QStringLiteral("&Abort");
+    case Answer::Retry: return QStringLiteral("&Retry");
+    case Answer::Ignore: return QStringLiteral("&Ignore");
+    case Answer::Yes: return QStringLiteral("&Yes");
+    case Answer::No: return QStringLiteral("&No");
   }
-  return QMessageBox::Ok;
+  return QStringLiteral("OK");
 }
 
-// A box whose Escape key does only what the classic box does with it.
-class ClassicBox : public QMessageBox {
+std::optional<QStyle::StandardPixmap> iconOf(int buttons) {
+  switch (buttons & 0x70) {
+    case mb::Critical: return QStyle::SP_MessageBoxCritical;
+    case mb::Question: return QStyle::SP_MessageBoxQuestion;
+    case mb::Exclamation: return QStyle::SP_MessageBoxWarning;
+    case mb::Information: return QStyle::SP_MessageBoxInformation;
+    default: return std::nullopt;
+  }
+}
+
+// Line breaks as the programs write them (CR LF, or a lone CR or LF).
+QString shownText(const std::string& text) {
+  QString s = qt::str(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+// The classic message box: the icon, when it has one, left of the text; the
+// buttons centred below, all of one width; the box as wide as its text, its
+// buttons and its title need. Sizes follow the dialog font (the classic
+// dialog units: a quarter of the average character's width across, an
+// eighth of the line's height down), so the box scales with the resolution.
+class ClassicBox : public QDialog {
  public:
-  using QMessageBox::QMessageBox;
-  bool escapeAllowed = true;
+  // Over the window the user works in, when there is one: the box stays
+  // above it, and that window is active again once the box is answered.
+  explicit ClassicBox(const pel::app::Box& request)
+      : QDialog(QApplication::activeWindow()), m_request(request), m_answer(request.byDefault) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    m_escape = escapeAnswer();
+    // A box that Escape cannot answer has no close button either.
+    if (m_escape) flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(qt::str(request.title));
+    setObjectName(QStringLiteral("pelmoraMessageBox"));
+    setModal(true);
+
+    const QFontMetrics fm(font());
+    const int dluX = std::max(1, fm.averageCharWidth());  // four dialog units
+    const int dluY = std::max(1, fm.height());            // eight dialog units
+    auto across = [&](int units) { return units * dluX / 4; };
+    auto down = [&](int units) { return units * dluY / 8; };
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(across(10), down(10), across(10), down(7));
+    grid->setHorizontalSpacing(across(10));
+    grid->setVerticalSpacing(down(10));
+    int textColumn = 0;
+    if (std::optional<QStyle::StandardPixmap> icon = iconOf(request.buttons)) {
+      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+      auto* picture = new QLabel(this);
+      picture->setObjectName(QStringLiteral("icon"));
+      picture->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
+      picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      grid->addWidget(picture, 0, 0, Qt::AlignTop);
+      textColumn = 1;
+    }
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setText(shownText(request.text));
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long text wraps at five eighths of the screen's width.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 5 / 8 : 800;
+    if (m_text->sizeHint().width() > limit) {
+      m_text->setWordWrap(true);
+      m_text->setFixedWidth(limit);
+    }
+    grid->addWidget(m_text, 0, textColumn);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(across(4));
+    row->addStretch(1);
+    int buttonWidth = across(50);
+    for (Answer a : request.answers) {
+      auto* b = new QPushButton(captionOf(a), this);
+      b->setAutoDefault(true);
+      buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+      m_buttons.push_back({a, b});
+      connect(b, &QPushButton::clicked, this, [this, a] { answer(a); });
+      row->addWidget(b);
+    }
+    for (const auto& [a, b] : m_buttons) {
+      b->setFixedSize(buttonWidth, std::max(down(14), b->sizeHint().height()));
+      if (a == request.byDefault) {
+        b->setDefault(true);
+        b->setFocus(Qt::OtherFocusReason);
+      }
+    }
+    row->addStretch(1);
+    grid->addLayout(row, 1, 0, 1, textColumn + 1);
+
+    grid->activate();
+    const int width = std::max(grid->totalMinimumSize().width(), titleWidth());
+    setFixedSize(width, grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalMinimumSize().height());
+  }
+
+  Answer result() const { return m_answer; }
+
+  // What the box needs across for its title to show whole in the window
+  // manager's bar: the title in the bold face bars use, beside the window's
+  // icon and the bar's buttons (window managers often show minimize and
+  // maximize beside close, each about as wide as the bar is high), and the
+  // bar's margins.
+  int titleWidth() const {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int bar = fm.height() + fm.height() / 2;
+    return fm.horizontalAdvance(windowTitle()) + 4 * bar + 3 * fm.averageCharWidth();
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Escape && !escapeAllowed) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+      if (m_escape) answer(*m_escape);
       e->accept();
       return;
     }
-    QMessageBox::keyPressEvent(e);
+    // The underlined letter answers, with or without Alt.
+    if ((mods == Qt::NoModifier || mods == Qt::AltModifier) && !e->text().isEmpty()) {
+      const QChar letter = e->text().front().toLower();
+      for (const auto& [a, b] : m_buttons) {
+        const QString caption = b->text();
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < caption.size() && caption[amp + 1].toLower() == letter) {
+          answer(a);
+          e->accept();
+          return;
+        }
+      }
+    }
+    QDialog::keyPressEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
-    if (!escapeAllowed) {
-      e->ignore();
-      return;
-    }
-    QMessageBox::closeEvent(e);
+    e->ignore();
+    if (m_escape) answer(*m_escape);
   }
+
+ private:
+  // Escape takes Cancel where there is one, OK in an OK-only box, and
+  // nothing in a Yes/No box.
+  std::optional<Answer> escapeAnswer() const {
+    for (Answer a : m_request.answers) {
+      if (a == Answer::Cancel) return a;
+    }
+    if (m_request.answers.size() == 1) return m_request.answers.front();
+    return std::nullopt;
+  }
+  void answer(Answer a) {
+    m_answer = a;
+    done(QDialog::Accepted);
+  }
+
+  pel::app::Box m_request;
+  std::optional<Answer> m_escape;
+  Answer m_answer;
+  QLabel* m_text = nullptr;
+  std::vector<std::pair<Answer, QPushButton*>> m_buttons;
 };
 
 }  // namespace
 
 Answer showBox(const pel::app::Box& request) {
-  const std::vector<Answer>& answers = request.answers;
-  ClassicBox box;
-  box.setWindowTitle(qt::str(request.title));
-  box.setText(qt::str(request.text));
-  switch (request.buttons & 0x70) {
-    case mb::Critical: box.setIcon(QMessageBox::Critical); break;
-    case mb::Question: box.setIcon(QMessageBox::Question); break;
-    case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case mb::Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-  }
-  QAbstractButton* escape = nullptr;
-  for (Answer a : answers) {
-    QPushButton* b = box.addButton(standardOf(a));
-    if (a == request.byDefault) box.setDefaultButton(b);
-    if (a == Answer::Cancel) escape = b;
-  }
-  if (!escape && answers.size() == 1) escape = box.button(standardOf(answers.front()));
-  box.escapeAllowed = escape != nullptr;
-  if (escape) box.setEscapeButton(escape);
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  for (Answer a : answers) {
-    if (clicked == box.button(standardOf(a))) return a;
-  }
-  return escape ? (answers.size() == 1 ? answers.front() : Answer::Cancel) : request.byDefault;
+  // The window the box stands over may go while it is up (a timer closes
+  // it), and takes the box with it: the box then answers its default.
+  QPointer<ClassicBox> box = new ClassicBox(request);
+  box->exec();
+  if (!box) return request.byDefault;
+  const Answer answer = box->result();
+  delete box;
+  return answer;
 }
 
 std::optional<Answer> showBoxInProcess(const pel::app::Box& box) {

@@ -14,9 +14,14 @@ using pel::app::msgBox;
 namespace mb = pel::app::mb;
 
 // Shows the box with widgets and waits for its answer; a QApplication must
-// exist. Enter takes the default button; Escape takes Cancel where there is
-// one, OK in an OK-only box, and nothing in a Yes/No box (nor does closing the
-// window).
+// exist. The box is the classic one: the icon, when it has one, left of the
+// text (without one the text starts at the margin), the buttons centred
+// below, the box as wide as its text, its buttons and its title need (so the
+// window manager's bar shows the title whole), sized by the dialog font.
+// The text is plain text, never markup. Enter takes the default button;
+// Escape takes Cancel where there is one, OK in an OK-only box, and nothing
+// in a Yes/No box (nor does closing the window, and such a box has no close
+// button); a button's underlined letter answers, with or without Alt.
 Answer showBox(const pel::app::Box& box);
 // The same, or nothing when this process has no widgets.
 std::optional<Answer> showBoxInProcess(const pel::app::Box& box);

@@ -7,8 +7,12 @@
 //   cd.setInitDir("C:\\DOCS");
 //   std::string path = cd.showSave();   // "C:\DOCS\letter.txt", "" after Cancel
 //
+// The dialog is the suite's own (save_form.h): Save in as a drive and folder
+// chooser in DOS paths, the folder's files of the chosen type, File name,
+// Save as type, Save and Cancel. A typed name is a DOS path relative to the
+// folder shown (save_name.h).
 // Flags: 2 asks before replacing a file, 4 hides the read-only box (the
-// dialog has none), 8 leaves the current directory as it was (otherwise OK
+// dialog has none), 8 leaves the current directory as it was (otherwise Save
 // makes the chosen file's drive and folder current, as the classic dialog
 // does), 2048 refuses a name whose folder does not exist (a message, and the
 // dialog stays), 4096 refuses a file that does not exist.
@@ -20,8 +24,10 @@
 //
 // Under PELMORA_UI_SCRIPT the dialog is not shown: it takes the next answer of
 // the script. A line with a path chooses it (a relative path is taken from
-// the initial directory); an empty line, or none left, is Cancel. A path the
-// flags refuse is passed over for the next line, as a person would type again.
+// the initial directory; a file that is there is taken as if the replace
+// question was answered Yes); an empty line, or none left, is Cancel. A path
+// the flags refuse is passed over for the next line, as a person would type
+// again.
 // Under PELMORA_UI_LOG every dialog, scripted or not, appends one line:
 //   {"kind":"savedialog","program":...,"title":...,"initdir":...,
 //    "filter":...,"flags":2054,"answer":"C:\\DOCS\\letter.txt"}
@@ -65,8 +71,6 @@ class SaveDialog {
  private:
   std::string scriptedAnswer();
   std::string shownAnswer();
-  // Why the flags refuse a chosen host path, "" when they take it.
-  std::string refusal(const std::string& hostPath) const;
 
   int m_flags = 0;
   std::string m_title;

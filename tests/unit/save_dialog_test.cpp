@@ -1,15 +1,20 @@
-// The Save dialog: answered through the modal-answer seam, and shown for real
-// on Qt's offscreen platform with the test playing the person at it.
+// The Save dialog: the names it takes, answered through the modal-answer
+// seam, and shown for real on Qt's offscreen platform with the test playing
+// the person at it with keys and clicks.
 
 #include "save_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +25,7 @@
 
 #include "application.h"
 #include "machine.h"
+#include "save_name.h"
 #include "temp_root.h"
 
 namespace pel::ui {
@@ -43,7 +49,10 @@ class SaveDialogTest : public ::testing::Test {
   void SetUp() override {
     app();
     root.writeFile(root.host("drive_c/docs/a.txt"), "x");
+    root.writeFile(root.host("drive_c/docs/notes.ini"), "x");
+    root.makeFolder(root.host("drive_c/docs/Reports"));
     root.makeFolder(root.host("drive_c/other"));
+    root.addDrive('E', root.host("no_medium"));
     root.enter(root.host("drive_c/docs"));
   }
   void TearDown() override {
@@ -166,120 +175,351 @@ TEST_F(SaveDialogTest, OkMakesTheFoldersDriveAndFolderCurrentUnlessFlag8) {
   }
 }
 
-// Plays the person at the dialog once the event loop runs: `act` gets the
-// dialog that is showing.
-void whenShown(std::function<void(QFileDialog*)> act) {
-  QTimer::singleShot(0, [act] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-        act(d);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no Save dialog is showing";
-  });
-}
 
-void type(QFileDialog* d, const QString& name) {
-  auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  ASSERT_NE(edit, nullptr);
-  edit->setText(name);
-}
-
-// The dialog's OK, as its Save button and Enter give it.
-void ok(QFileDialog* d) { static_cast<QDialog*>(d)->accept(); }
-
-TEST_F(SaveDialogTest, ShownDialogOpensWhereToldAndReturnsTheDosPath) {
+TEST_F(SaveDialogTest, TypedNames) {
+  using Kind = SaveName::Kind;
   struct Row {
-    const char* name;
+    const char* typed;
     int flags;
-    QString typed;
-    const char* answer;
+    Kind kind;
+    const char* path;     // or the pattern's folder
+    const char* message;  // how the message or question begins ("" none)
   };
+  const int all = save::OverwritePrompt | save::HideReadOnly | save::PathMustExist;
   const Row rows[] = {
-      {"a new name", 0, "new.txt", "C:\\other\\new.txt"},
-      {"a name without extension is kept as typed", 0, "plain", "C:\\other\\plain"},
-      {"a DOS path typed", 0, "..\\docs\\there.txt", "C:\\docs\\there.txt"},
+      {"new.txt", all, Kind::Chosen, "C:\\docs\\new.txt", ""},
+      {"a long name with blanks.text", all, Kind::Chosen, "C:\\docs\\a long name with blanks.text", ""},
+      {"plain", all, Kind::Chosen, "C:\\docs\\plain", ""},
+      {"c:\\x.txt", all, Kind::Chosen, "C:\\x.txt", ""},
+      {"..\\y.txt", all, Kind::Chosen, "C:\\y.txt", ""},
+      {"\\z.txt", all, Kind::Chosen, "C:\\z.txt", ""},
+      {"Reports\\r.txt", all, Kind::Chosen, "C:\\docs\\Reports\\r.txt", ""},
+      {"..\\OTHER\\o.txt", all, Kind::Chosen, "C:\\OTHER\\o.txt", ""},
+      {"A.TXT", all, Kind::Ask, "C:\\docs\\A.TXT", "C:\\docs\\A.TXT already exists.\nDo you want to replace it?"},
+      {"a.txt", 0, Kind::Chosen, "C:\\docs\\a.txt", ""},
+      {"nope\\x.txt", all, Kind::Refused, "", "C:\\docs\\nope\\x.txt\nPath does not exist."},
+      {"nope\\x.txt", 0, Kind::Chosen, "C:\\docs\\nope\\x.txt", ""},
+      {"nope\\", 0, Kind::Refused, "", "C:\\docs\\nope\nPath does not exist."},
+      {"q:\\x.txt", 0, Kind::Refused, "", "Q:\\x.txt\nPath does not exist."},
+      {"e:\\x.txt", 0, Kind::Refused, "", "e:\\ is not accessible.\n\nThe device is not ready."},
+      {"a|b.txt", all, Kind::Refused, "", "a|b.txt\nThe filename is not valid."},
+      {"b.txt", save::FileMustExist, Kind::Refused, "", "C:\\docs\\b.txt\nFile not found."},
+      {"Reports", all, Kind::Folder, "C:\\docs\\Reports", ""},
+      {"..", all, Kind::Folder, "C:\\", ""},
+      {"*.ini", all, Kind::Pattern, "C:\\docs", ""},
+      {"..\\other\\*.*", all, Kind::Pattern, "C:\\other", ""},
+      {"nope\\*.txt", all, Kind::Refused, "", "C:\\docs\\nope\nPath does not exist."},
   };
+  const dospath::FullPath docs{'C', {"docs"}};
   for (const Row& r : rows) {
-    SaveDialog d;
-    d.setFlags(r.flags | save::NoChangeDir);
-    d.setDialogTitle("Save Document");
-    d.setFilter(TextFilter);
-    d.setFilterIndex(2);
-    d.setInitDir("C:\\OTHER");
-    QString directory, title, filter;
-    QStringList filters;
-    bool confirms = false;
-    whenShown([&](QFileDialog* dlg) {
-      directory = dlg->directory().absolutePath();
-      title = dlg->windowTitle();
-      filters = dlg->nameFilters();
-      filter = dlg->selectedNameFilter();
-      confirms = !dlg->testOption(QFileDialog::DontConfirmOverwrite);
-      dlg->selectNameFilter(filters[0]);  // the person picks the first filter
-      type(dlg, r.typed);
-      ok(dlg);
-    });
-    EXPECT_EQ(d.showSave(), r.answer) << r.name;
-    EXPECT_EQ(directory.toStdString(), root.host("drive_c/other")) << r.name;
-    EXPECT_EQ(title.toStdString(), "Save Document") << r.name;
-    ASSERT_EQ(filters.size(), 2) << r.name;
-    EXPECT_TRUE(filters[0].endsWith("(*.txt)")) << r.name << ": " << filters[0].toStdString();
-    EXPECT_TRUE(filters[1].endsWith("(*)")) << "*.* is every name: " << filters[1].toStdString();
-    EXPECT_EQ(filter.toStdString(), "All Files (*.*)") << "the filter index counts from 1; only descriptions show";
-    EXPECT_FALSE(confirms) << "no question before replacing without flag 2";
-    EXPECT_EQ(d.filterIndex(), 1) << "the filter chosen: " << r.name;
+    const SaveName got = checkSaveName(r.typed, docs, r.flags);
+    EXPECT_EQ(got.kind, r.kind) << r.typed;
+    if (r.kind != Kind::Refused) {
+      EXPECT_EQ(got.path, r.path) << r.typed;
+    }
+    EXPECT_TRUE(got.message.starts_with(r.message)) << r.typed << ": " << got.message;
+    if (!*r.message) {
+      EXPECT_EQ(got.message, "") << r.typed;
+    }
   }
 }
 
-TEST_F(SaveDialogTest, ShownDialogCancelAndTheReplaceQuestion) {
-  SaveDialog d;
-  d.setFlags(save::OverwritePrompt);
-  bool confirms = false;
-  whenShown([&](QFileDialog* dlg) {
-    confirms = !dlg->testOption(QFileDialog::DontConfirmOverwrite);
-    dlg->reject();
-  });
-  EXPECT_EQ(d.showSave(), "");
-  EXPECT_EQ(d.fileName(), "");
-  EXPECT_TRUE(confirms) << "flag 2 asks before replacing";
-  EXPECT_EQ(machine::curDir(), "C:\\docs");
+// --- the dialog shown, played by the test -----------------------------------
+
+QWidget* shownDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("SaveDialog") && w->isVisible()) return w;
+  }
+  return nullptr;
 }
 
-TEST_F(SaveDialogTest, ShownDialogRefusesAMissingFolderUnder2048) {
-  SaveDialog d;
-  d.setFlags(save::PathMustExist);
-  d.setDialogTitle("Save Document");
-  d.setInitDir("C:\\docs");
-  QString message, messageTitle;
-  bool stayed = false;
-  whenShown([&](QFileDialog* dlg) {
-    // The message comes up inside the dialog's OK; the person reads it and
-    // presses OK, then gives a name that is there.
-    QTimer::singleShot(0, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-          message = box->text();
-          messageTitle = box->windowTitle();
-          box->accept();
+template <typename T>
+T* part(const char* name) {
+  QWidget* d = shownDialog();
+  return d ? d->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+std::vector<std::string> rowsOf(const char* list) {
+  std::vector<std::string> out;
+  if (auto* view = part<QListWidget>(list)) {
+    for (int i = 0; i < view->count(); ++i) out.push_back(view->item(i)->text().toStdString());
+  }
+  return out;
+}
+
+std::string textOf(const char* label) {
+  auto* l = part<QLabel>(label);
+  return l ? l->text().toStdString() : std::string("(none)");
+}
+
+// Answers the dialog's message boxes as they show, by the caption of a
+// button, and keeps what they said. With no answer left a box is answered by
+// its first button and the test fails.
+class Boxes : public QObject {
+ public:
+  explicit Boxes(std::vector<QString> answers) : m_answers(std::move(answers)) { qApp->installEventFilter(this); }
+  ~Boxes() override { qApp->removeEventFilter(this); }
+  std::vector<std::string> said;
+  std::vector<std::string> titles;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show || watched->objectName() != QLatin1String("pelmoraMessageBox")) return false;
+    auto* box = static_cast<QWidget*>(watched);
+    QTimer::singleShot(0, box, [this, box] {
+      said.push_back(box->findChild<QLabel*>(QStringLiteral("text"))->text().toStdString());
+      titles.push_back(box->windowTitle().toStdString());
+      QString wanted;
+      if (m_next < m_answers.size()) {
+        wanted = m_answers[m_next++];
+      } else {
+        ADD_FAILURE() << "a box nobody expected: " << said.back();
+      }
+      const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+      for (QPushButton* b : buttons) {
+        if (wanted.isEmpty() || b->text().remove(QLatin1Char('&')) == wanted) {
+          b->click();
           return;
         }
       }
-      ADD_FAILURE() << "no message about the missing folder";
+      ADD_FAILURE() << "no button " << wanted.toStdString();
+      buttons.front()->click();
     });
-    type(dlg, "nope\\x.txt");
-    ok(dlg);
-    stayed = dlg->isVisible();
-    type(dlg, "kept.txt");
-    ok(dlg);
+    return false;
+  }
+
+ private:
+  std::vector<QString> m_answers;
+  std::size_t m_next = 0;
+};
+
+// Plays the person at the dialog once it shows; `act` ends with the dialog
+// closed (a Save that took, Cancel, Escape); if it does not, Escape closes it.
+void whenShown(std::function<void()> act) {
+  QTimer::singleShot(0, [act] {
+    if (!shownDialog()) {
+      ADD_FAILURE() << "no Save dialog is showing";
+      return;
+    }
+    if (!QTest::qWaitForWindowActive(shownDialog())) ADD_FAILURE() << "the dialog is not the active window";
+    act();
+    if (QWidget* still = shownDialog()) {
+      ADD_FAILURE() << "the dialog is still showing";
+      QTest::keyClick(still, Qt::Key_Escape);
+    }
   });
-  EXPECT_EQ(d.showSave(), "C:\\docs\\kept.txt");
-  EXPECT_TRUE(stayed);
-  EXPECT_TRUE(message.startsWith("C:\\docs\\nope\\x.txt\n")) << message.toStdString();
-  EXPECT_TRUE(message.contains("Path does not exist")) << message.toStdString();
-  EXPECT_EQ(messageTitle.toStdString(), "Save Document");
-  EXPECT_EQ(machine::curDir(), "C:\\docs");
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  // After a box the dialog is the active window again.
+  if (QWidget* d = shownDialog()) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  }
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, k, mods);
+}
+
+// Types into File name, over what it holds, and presses Enter.
+void typeAndEnter(const QString& name) {
+  auto* edit = part<QLineEdit>("Text1");
+  ASSERT_NE(edit, nullptr);
+  // After a box the dialog is the active window again.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shownDialog()));
+  ASSERT_TRUE(edit->hasFocus()) << "File name has the focus";
+  edit->selectAll();
+  QTest::keyClicks(edit, name);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+TEST_F(SaveDialogTest, ShownDialogOpensAsToldInDosPaths) {
+  SaveDialog d;
+  d.setFlags(2054);
+  d.setDialogTitle("Store Under");
+  d.setFilter(TextFilter);
+  d.setFilterIndex(1);
+  d.setInitDir("C:\\docs");
+  std::string title, folder, focus;
+  std::vector<std::string> types, folders, files, allFiles;
+  int typeShown = -1;
+  bool readOnlyBox = true;
+  whenShown([&] {
+    title = shownDialog()->windowTitle().toStdString();
+    folder = textOf("lblFolder");
+    auto* combo = part<QComboBox>("Combo1");
+    for (int i = 0; i < combo->count(); ++i) types.push_back(combo->itemText(i).toStdString());
+    typeShown = combo->currentIndex();
+    folders = rowsOf("Dir1");
+    files = rowsOf("File1");
+    combo->setCurrentIndex(1);  // the person picks All Files
+    allFiles = rowsOf("File1");
+    readOnlyBox = shownDialog()->findChild<QCheckBox*>() != nullptr;
+    focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+    key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(d.showSave(), "");
+  EXPECT_EQ(title, "Store Under");
+  EXPECT_EQ(folder, "c:\\docs");
+  EXPECT_EQ(types, (std::vector<std::string>{"Text Files (*.txt)", "All Files (*.*)"}));
+  EXPECT_EQ(typeShown, 0);
+  EXPECT_EQ(folders, (std::vector<std::string>{"c:\\", "docs", "Reports"}));
+  EXPECT_EQ(files, std::vector<std::string>{"a.txt"}) << "the text files of the folder";
+  EXPECT_EQ(allFiles, (std::vector<std::string>{"a.txt", "notes.ini"}));
+  EXPECT_FALSE(readOnlyBox);
+  EXPECT_EQ(focus, "Text1") << "the focus starts in File name";
+}
+
+TEST_F(SaveDialogTest, ShownDialogTakesTypedNames) {
+  struct Row {
+    const char* name;
+    std::vector<QString> typed;  // each followed by Enter
+    std::vector<QString> answers;  // to the boxes, in order
+    const char* answer;
+    std::vector<std::string> boxes;  // how each box began
+  };
+  const Row rows[] = {
+      {"a new name", {"new.txt"}, {}, "C:\\docs\\new.txt", {}},
+      {"blanks and a long name, outer blanks dropped", {"  my long letter name.txt  "}, {},
+       "C:\\docs\\my long letter name.txt", {}},
+      {"a typed DOS path", {"c:\\x.txt"}, {}, "C:\\x.txt", {}},
+      {"a relative DOS path", {"..\\y.txt"}, {}, "C:\\y.txt", {}},
+      {"a folder opens, then a name in it", {"Reports", "in.txt"}, {}, "C:\\docs\\Reports\\in.txt", {}},
+      {"an existing file, replaced", {"a.txt"}, {"Yes"}, "C:\\docs\\a.txt",
+       {"C:\\docs\\a.txt already exists.\nDo you want to replace it?"}},
+      {"an existing file, not replaced, then another name", {"a.txt", "b.txt"}, {"No"}, "C:\\docs\\b.txt",
+       {"C:\\docs\\a.txt already exists."}},
+      {"a missing folder refused, then a name", {"nope\\x.txt", "kept.txt"}, {"OK"}, "C:\\docs\\kept.txt",
+       {"C:\\docs\\nope\\x.txt\nPath does not exist."}},
+      {"an empty name does nothing", {"", "e.txt"}, {}, "C:\\docs\\e.txt", {}},
+  };
+  for (const Row& r : rows) {
+    Boxes boxes(r.answers);
+    SaveDialog d;
+    d.setFlags(2054 | save::NoChangeDir);
+    d.setDialogTitle("Store Under");
+    d.setFilter(TextFilter);
+    d.setInitDir("C:\\docs");
+    whenShown([&] {
+      for (const QString& t : r.typed) typeAndEnter(t);
+    });
+    EXPECT_EQ(d.showSave(), r.answer) << r.name;
+    ASSERT_EQ(boxes.said.size(), r.boxes.size()) << r.name;
+    for (std::size_t i = 0; i < r.boxes.size(); ++i) {
+      EXPECT_TRUE(boxes.said[i].starts_with(r.boxes[i])) << r.name << ": " << boxes.said[i];
+      EXPECT_EQ(boxes.titles[i], "Store Under") << r.name;
+    }
+  }
+}
+
+TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    const char* answer;
+    int filterIndex;
+    std::vector<QString> boxAnswers = {};
+  };
+  std::vector<std::string> tabs;
+  const Row rows[] = {
+      {"Escape cancels", [] { key(Qt::Key_Escape); }, "", 1},
+      {"Cancel cancels", [] { part<QPushButton>("cmdCancel")->click(); }, "", 1},
+      {"the close box cancels", [] { shownDialog()->close(); }, "", 1},
+      {"Enter on Cancel cancels",
+       [] {
+         QTest::keyClicks(QApplication::focusWidget(), "x.txt");
+         part<QPushButton>("cmdCancel")->setFocus();
+         key(Qt::Key_Return);
+       },
+       "", 1},
+      {"Save saves",
+       [] {
+         QTest::keyClicks(QApplication::focusWidget(), "s.txt");
+         part<QPushButton>("cmdSave")->click();
+       },
+       "C:\\docs\\s.txt", 1},
+      {"Alt+S saves",
+       [] {
+         QTest::keyClicks(QApplication::focusWidget(), "s.txt");
+         key(Qt::Key_S, Qt::AltModifier);
+       },
+       "C:\\docs\\s.txt", 1},
+      {"Tab goes name, type, Save, Cancel, drive, folders, files and round",
+       [&tabs] {
+         for (int i = 0; i < 7; ++i) {
+           key(Qt::Key_Tab);
+           tabs.push_back(QApplication::focusWidget()->objectName().toStdString());
+         }
+         key(Qt::Key_Escape);
+       },
+       "", 1},
+      {"a click on a file names it, Enter saves it",
+       [] {
+         auto* files = part<QListWidget>("File1");
+         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
+         EXPECT_EQ(part<QLineEdit>("Text1")->text().toStdString(), "a.txt");
+         key(Qt::Key_Return);
+       },
+       "C:\\docs\\a.txt", 1, {"Yes"}},
+      {"a double-click on a file saves it, of the type chosen",
+       [] {
+         part<QComboBox>("Combo1")->setCurrentIndex(1);
+         auto* files = part<QListWidget>("File1");
+         const QPoint at = files->visualItemRect(files->item(1)).center();
+         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+       },
+       "C:\\docs\\notes.ini", 2, {"Yes"}},
+      {"a folder opened in the folder list",
+       [] {
+         auto* dirs = part<QListWidget>("Dir1");
+         dirs->setFocus();
+         key(Qt::Key_End);  // Reports
+         key(Qt::Key_Return);
+         EXPECT_EQ(textOf("lblFolder"), "c:\\docs\\Reports");
+         part<QLineEdit>("Text1")->setFocus();
+         QTest::keyClicks(QApplication::focusWidget(), "r.txt");
+         key(Qt::Key_Return);
+       },
+       "C:\\docs\\Reports\\r.txt", 1},
+      {"a typed pattern lists its files",
+       [] {
+         typeAndEnter("*.ini");
+         EXPECT_EQ(rowsOf("File1"), std::vector<std::string>{"notes.ini"});
+         typeAndEnter("n.ini");
+       },
+       "C:\\docs\\n.ini", 1},
+  };
+  for (const Row& r : rows) {
+    Boxes boxes(r.boxAnswers);
+    SaveDialog d;
+    d.setFlags(2054 | save::NoChangeDir);
+    d.setFilter(TextFilter);
+    d.setInitDir("C:\\docs");
+    whenShown(r.act);
+    EXPECT_EQ(d.showSave(), r.answer) << r.name;
+    EXPECT_EQ(d.filterIndex(), r.filterIndex) << r.name;
+  }
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Combo1", "cmdSave", "cmdCancel", "Drive1", "Dir1", "File1", "Text1"}));
+}
+
+TEST_F(SaveDialogTest, ShownDialogTellsADriveWithoutAMediumAndStays) {
+  Boxes boxes({"OK"});
+  SaveDialog d;
+  d.setFlags(2054);
+  d.setDialogTitle("Store Under");
+  d.setInitDir("C:\\docs");
+  std::string drive, folder;
+  whenShown([&] {
+    auto* drives = part<QComboBox>("Drive1");
+    drives->setCurrentIndex(drives->findText(QStringLiteral("e:")));
+    drive = drives->currentText().toStdString();
+    folder = textOf("lblFolder");
+    key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(d.showSave(), "");
+  EXPECT_EQ(boxes.said, std::vector<std::string>{"e:\\ is not accessible.\n\nThe device is not ready."});
+  EXPECT_EQ(drive, "c:") << "back on the folders' drive";
+  EXPECT_EQ(folder, "c:\\docs");
 }
 
 }  // namespace

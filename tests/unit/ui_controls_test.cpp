@@ -1,6 +1,7 @@
 // The forms layer's controls on Qt's offscreen platform: labels, command
-// buttons with the form's Enter and Escape, shapes, the drive, directory and
-// file lists on a machine root of the test's own, and the clipboard.
+// buttons with the form's Enter and Escape and captions that fit, shapes, the
+// drive, directory and file lists on a machine root of the test's own, message
+// boxes, the classic look, and the clipboard.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +31,9 @@
 #include "file_list.h"
 #include "form.h"
 #include "label.h"
+#include "look.h"
 #include "machine.h"
+#include "msgbox.h"
 #include "shape.h"
 #include "temp_root.h"
 #include "textbox.h"
@@ -387,6 +396,42 @@ TEST_F(ListsTest, ListsShowTheSuitesPictures) {
   EXPECT_FALSE(paintsPicture(boxShot, boxShot.rect(), floppy));
 }
 
+// The directory list marks the entry with the focus, as the other controls
+// do: Tab into it draws a mark that stands out (not a shade of the
+// highlight) on the current folder's row, and changes nothing else.
+TEST_F(ListsTest, DirListShowsTheFocus) {
+  TextBox text(form, "Text1");
+  text.setBounds({100, 100, 3000, 300});
+  DirList dirs(form, "Dir1");
+  dirs.setBounds({100, 500, 3000, 2500});
+  showForm(form);
+  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  text.setFocus();
+  ASSERT_TRUE(text.widget()->hasFocus());
+  const QImage before = view->viewport()->grab().toImage();
+  QTest::keyClick(text.widget(), Qt::Key_Tab);
+  ASSERT_TRUE(view->hasFocus()) << "Tab goes to the directory list";
+  const QImage after = view->viewport()->grab().toImage();
+  ASSERT_EQ(before.size(), after.size());
+  const QRect current = view->visualItemRect(view->item(rowNamed(dirs, "docs")));
+  auto far = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 64;
+  };
+  int markedInside = 0, changedOutside = 0;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      if (before.pixel(x, y) == after.pixel(x, y)) continue;
+      if (!current.contains(x, y)) {
+        ++changedOutside;
+      } else if (far(before.pixel(x, y), after.pixel(x, y))) {
+        ++markedInside;
+      }
+    }
+  }
+  EXPECT_GT(markedInside, 0) << "the current folder's row shows the focus";
+  EXPECT_EQ(changedOutside, 0);
+}
+
 TEST_F(ListsTest, FileListPatterns) {
   struct Row {
     const char* pattern;
@@ -695,6 +740,195 @@ TEST_F(ButtonsTest, ShapeIsAnOpaqueBar) {
   QImage whole = form.window()->grab().toImage();
   EXPECT_EQ(whole.pixelColor(15, 15), QColor(0, 0, 0));
   EXPECT_EQ(whole.pixelColor(5, 5), QColor(255, 255, 255));
+}
+
+// The columns of `image` (within rows top..bottom) that hold dark ink: text,
+// not the lighter bevel of a button.
+std::pair<int, int> inkColumns(const QImage& image, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = top; y <= bottom; ++y) {
+      if (qGray(image.pixel(x, y)) < 90) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// A caption too wide for its button in the face the desktop has is drawn
+// narrower, whole and clear of both edges; one that fits is drawn as it is.
+TEST_F(ButtonsTest, CaptionsFitTheirButtons) {
+  struct Row {
+    const char* caption;
+    Bounds bounds;
+    bool narrowed;
+  };
+  const Row rows[] = {
+      {"&Yes! I'm ready to install this great program!", {120, 120, 3135, 495}, true},
+      {"&No way! I'm not installing THIS program.", {120, 720, 3135, 495}, false},
+      {"&Ok", {120, 1320, 1455, 615}, false},
+  };
+  for (const Row& r : rows) {
+    Form form("Form1");
+    CommandButton button(form, "Command1", r.caption);
+    button.setBounds(r.bounds);
+    showForm(form);
+    auto* b = qobject_cast<QPushButton*>(button.widget());
+    const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    const auto [first, last] = inkColumns(shot, inside.top() + 1, inside.bottom() - 1);
+    ASSERT_GE(first, 0) << r.caption;
+    EXPECT_GT(first, inside.left()) << r.caption << ": clear of the left edge";
+    EXPECT_LT(last, inside.right()) << r.caption << ": clear of the right edge";
+    const int natural = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+    if (r.narrowed) {
+      EXPECT_GT(natural, inside.width()) << r.caption << ": the case is one that does not fit as it is";
+    } else {
+      EXPECT_GE(last - first + 3, natural) << r.caption << ": drawn at its own width";
+    }
+  }
+}
+
+// Shows a box in this process and lets `look` see it before `keys` answer it.
+Answer withBox(const pel::app::Box& request, const std::function<void(QWidget*)>& look,
+               const std::vector<std::pair<Qt::Key, QString>>& keys) {
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box->objectName() != QLatin1String("pelmoraMessageBox")) {
+      ADD_FAILURE() << "no box is showing";
+      return;
+    }
+    if (!QTest::qWaitForWindowActive(box)) ADD_FAILURE() << "the box is not active";
+    look(box);
+    for (const auto& [k, text] : keys) {
+      if (!text.isEmpty()) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+      } else {
+        QTest::keyClick(QApplication::focusWidget(), k);
+      }
+    }
+  });
+  return showBox(request);
+}
+
+class BoxesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app(); }
+};
+
+// A box is as wide as its title needs: the title in bold with room for the
+// bar's icon and close button; a long text makes it wider still.
+TEST_F(BoxesTest, WideEnoughForTheTitle) {
+  struct Row {
+    const char* title;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"Error", "file not found"},
+      {"Cannot Save (Beta 4)", "x"},
+      {"Store Under", "C:\\My Documents\\a long file name.txt already exists.\nDo you want to replace it?"},
+  };
+  for (const Row& r : rows) {
+    int width = 0, textRight = 0;
+    QFont bold;
+    withBox(pel::app::boxOf(r.text, mb::OkOnly, r.title),
+            [&](QWidget* box) {
+              width = box->width();
+              bold = box->font();
+              textRight = box->findChild<QLabel*>("text")->geometry().right();
+            },
+            {{Qt::Key_Return, {}}});
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    EXPECT_GE(width, fm.horizontalAdvance(r.title) + 2 * fm.height()) << r.title;
+    EXPECT_LT(textRight, width) << r.title << ": the text shows whole";
+  }
+}
+
+// Without an icon the text starts where the icon would: no empty column.
+TEST_F(BoxesTest, NoIconNoIconColumn) {
+  int plainText = -1, iconLeft = -1, iconText = -1;
+  bool plainHasIcon = true;
+  withBox(pel::app::boxOf("file not found", mb::OkOnly, "Error"),
+          [&](QWidget* box) {
+            plainText = box->findChild<QLabel*>("text")->geometry().left();
+            plainHasIcon = box->findChild<QLabel*>("icon") != nullptr;
+          },
+          {{Qt::Key_Return, {}}});
+  withBox(pel::app::boxOf("file not found", mb::OkOnly | mb::Exclamation, "Error"),
+          [&](QWidget* box) {
+            const QRect icon = box->findChild<QLabel*>("icon")->geometry();
+            iconLeft = icon.left();
+            iconText = box->findChild<QLabel*>("text")->geometry().left();
+            EXPECT_GT(iconText, icon.right());
+          },
+          {{Qt::Key_Return, {}}});
+  EXPECT_FALSE(plainHasIcon);
+  EXPECT_EQ(plainText, iconLeft);
+  EXPECT_GT(iconText, plainText);
+}
+
+TEST_F(BoxesTest, KeysAnswer) {
+  struct Row {
+    const char* name;
+    int buttons;
+    std::vector<std::pair<Qt::Key, QString>> keys;
+    Answer answer;
+  };
+  const Row rows[] = {
+      {"Enter takes the default button", mb::YesNoCancel | mb::DefaultButton2, {{Qt::Key_Return, {}}}, Answer::No},
+      {"Escape takes Cancel", mb::YesNoCancel, {{Qt::Key_Escape, {}}}, Answer::Cancel},
+      {"Escape takes OK in an OK-only box", mb::OkOnly, {{Qt::Key_Escape, {}}}, Answer::Ok},
+      {"Escape does nothing in a Yes/No box", mb::YesNo, {{Qt::Key_Escape, {}}, {Qt::Key_Return, {}}}, Answer::Yes},
+      {"the underlined letter", mb::YesNo, {{Qt::Key_unknown, "n"}}, Answer::No},
+      {"the underlined letter of Ignore", mb::AbortRetryIgnore, {{Qt::Key_unknown, "i"}}, Answer::Ignore},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(withBox(pel::app::boxOf("Go on?", r.buttons, "Question"), [](QWidget*) {}, r.keys), r.answer) << r.name;
+  }
+}
+
+// A box stands over the active window; when that window goes while the box
+// is up (a timer closes it), the box goes with it and answers its default.
+TEST_F(BoxesTest, ABoxWhoseWindowGoesAnswersItsDefault) {
+  auto* window = new QWidget;
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* over = nullptr;
+  const Answer answer = withBox(pel::app::boxOf("Go on?", mb::YesNo | mb::DefaultButton2, "Question"),
+                                [&](QWidget* box) {
+                                  over = box->parentWidget();
+                                  delete window;
+                                },
+                                {});
+  EXPECT_EQ(over, window);
+  EXPECT_EQ(answer, Answer::No);
+}
+
+// PELMORA_LOOK=classic: the era's style and colours; otherwise the desktop's.
+TEST_F(BoxesTest, ClassicLookOnRequest) {
+  const QString before = QApplication::style()->name();
+  const QPalette palette = QApplication::palette();
+  ::unsetenv("PELMORA_LOOK");
+  applyLook();
+  EXPECT_EQ(QApplication::style()->name(), before) << "the desktop's own style by default";
+  EXPECT_EQ(QApplication::palette(), palette);
+
+  ::setenv("PELMORA_LOOK", "classic", 1);
+  applyLook();
+  EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+  EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0x00, 0x00, 0x80));
+  ::unsetenv("PELMORA_LOOK");
+  QApplication::setStyle(before);
+  QApplication::setPalette(palette);
 }
 
 TEST(ClipboardTest, TextAndClear) {

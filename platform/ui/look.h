@@ -1,0 +1,15 @@
+#pragma once
+// The look of the suite's windows. By default the desktop's own style and
+// colours, which the forms' system colours then follow. PELMORA_LOOK=classic
+// draws them in the grey, three-dimensional style of the suite's era (Qt's
+// own "Windows" style) with the classic colours: grey faces, white fields,
+// black text, navy highlight. Nothing else changes: sizes, fonts and texts
+// are the same in both.
+
+namespace pel::ui {
+
+// Applies the look the environment asks for; called once the application
+// exists.
+void applyLook();
+
+}  // namespace pel::ui

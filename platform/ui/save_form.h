@@ -1,0 +1,98 @@
+#pragma once
+// The Save dialog as it is shown: a form of the layer's own controls in the
+// look of the suite's common dialog, with every path in DOS form.
+//
+//   Save in:   [c: [LABEL]        v]
+//   c:\My Documents
+//   +- folders ------+ +- files of the chosen type -+
+//   | c:\            | | letter.txt                 |
+//   |  My Documents  | | notes.txt                  |
+//   |    Reports     | |                            |
+//   +----------------+ +----------------------------+
+//   File name:     [                      ]  [ Save  ]
+//   Save as type:  [Text Files (*.txt)   v]  [Cancel ]
+//
+// The focus starts in File name; Tab goes File name, Save as type, Save,
+// Cancel, the drive (Save in), the folders, the files and round again; Alt
+// and the underlined letter reach Save in, File name, Save as type and Save.
+// Enter is Save (on Cancel it is Cancel, in the folders it opens the folder
+// selected), Escape and the close box are Cancel. A click on a file puts its
+// name into File name; a double-click saves it. Save checks the name
+// (save_name.h): a folder is opened, a pattern lists its files, a refusal is
+// told in a box and the dialog stays, an existing file is asked about under
+// flag 2 (No: the dialog stays), and otherwise the dialog ends with the path.
+
+#include <string>
+#include <vector>
+
+#include "combo_box.h"
+#include "command_button.h"
+#include "dir_list.h"
+#include "drive_list.h"
+#include "file_list.h"
+#include "form.h"
+#include "label.h"
+#include "textbox.h"
+
+namespace pel::ui {
+
+class SaveDialog;
+
+class SaveForm {
+ public:
+  explicit SaveForm(const SaveDialog& settings);
+
+  // Shows the dialog and waits: the full DOS path chosen, "" after Cancel.
+  std::string run();
+  // The filter index (from 1) of the type showing.
+  int filterIndex() const { return m_type.listIndex() + 1; }
+
+  // For tests: the form and its controls.
+  Form& form() { return m_form; }
+  TextBox& fileName() { return m_name; }
+  ComboBox& type() { return m_type; }
+  DriveList& drive() { return m_drive; }
+  DirList& folders() { return m_dirs; }
+  FileList& files() { return m_files; }
+  Label& folderLabel() { return m_folder; }
+  CommandButton& saveButton() { return m_save; }
+  CommandButton& cancelButton() { return m_cancel; }
+
+ private:
+  void layOut();
+  void startIn(const SaveDialog& settings);
+  void resize();
+  void driveChange();
+  void dirChange();
+  void typeChange();
+  void save();
+  void cancel();
+  // Moves the lists to a folder (its drive too), firing none of their events
+  // back at each other.
+  void goTo(const std::string& folder);
+  void tell(const std::string& message);
+  // The dialog active again after a box, the focus on `control`.
+  void backTo(Control& control);
+  void retype();
+
+  int m_flags = 0;
+  std::string m_title;
+  std::vector<std::string> m_patterns;
+  std::string m_answer;
+  bool m_moving = false;
+
+  Form m_form{"SaveDialog"};
+  Label m_inLabel{m_form, "lblSaveIn", "Save &in:"};
+  DriveList m_drive{m_form, "Drive1"};
+  Label m_folder{m_form, "lblFolder"};
+  DirList m_dirs{m_form, "Dir1"};
+  FileList m_files{m_form, "File1"};
+  Label m_nameLabel{m_form, "lblFileName", "File &name:"};
+  TextBox m_name{m_form, "Text1"};
+  Label m_typeLabel{m_form, "lblType", "Save as &type:"};
+  ComboBox m_type{m_form, "Combo1"};
+  CommandButton m_save{m_form, "cmdSave", "&Save"};
+  CommandButton m_cancel{m_form, "cmdCancel", "Cancel"};
+};
+
+}  // namespace pel::ui
