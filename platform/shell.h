@@ -18,7 +18,7 @@
 //
 // The search stays linear in the command line: a name longer than 4096
 // characters is never looked for, nor one whose last name is longer than a
-// host file name can be (765 characters), so the prefixes tried are bounded
+// host file name can be (255 characters), so the prefixes tried are bounded
 // however many blanks the line holds.
 //
 // startProgram() is the other way in: exactly the program file one DOS path
@@ -70,8 +70,7 @@ inline Result<int> start(std::string_view commandLine, WindowStyle style) {
 // The program file `dosPath` names, exactly (resolved as a DOS path against
 // the current drive and directories; names matched without regard to case
 // and by 8.3 alias): its host path. 53 when no file is there (also for an
-// empty path or one longer than 4096 characters), 70 when it is not a regular
-// file we may run.
+// empty path), 70 when it is not a regular file we may run.
 Result<std::string> findProgram(std::string_view dosPath);
 
 // Starts exactly the program file `dosPath` names, with no arguments; returns

@@ -25,13 +25,12 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A program name of more characters than the host's longest path is never
-// looked for (Windows took no more than 260); nor one whose last name is
-// longer than the longest text a host name of NAME_MAX bytes reads as (a byte
-// the code page cannot map reads as one character of three bytes), since no
-// file can have it.
+// A program name longer than the host's longest path is never looked for
+// (Windows took no more than 260 characters); nor one whose last name has more
+// characters than a host name has bytes at most, since no file can have it
+// (each byte of a host name reads as one character at least).
 constexpr std::size_t kLongestPath = PATH_MAX;
-constexpr std::size_t kLongestName = 3 * NAME_MAX;
+constexpr std::size_t kLongestName = NAME_MAX;
 
 std::string_view dropLeadingBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -162,13 +161,20 @@ Result<Found> find(std::string_view commandLine) {
   // whole. A prefix past kLongestPath ends the search (every later one is
   // longer still), and one whose last name is past kLongestName is passed over
   // without a look, so the work stays bounded however many blanks follow.
-  std::size_t lastNameStart = 0;
+  std::size_t characters = 0;
+  std::size_t lastNameCharacters = 0;
   for (std::size_t i = 1; i <= line.size(); ++i) {
-    if (i > kLongestPath) break;
     const char c = line[i - 1];
-    if (c == '\\' || c == '/' || (i == 2 && c == ':')) lastNameStart = i;
+    // A character starts at every byte but a UTF-8 continuation byte.
+    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (starts && ++characters > kLongestPath) break;
+    if (c == '\\' || c == '/' || (i == 2 && c == ':')) {
+      lastNameCharacters = 0;
+    } else if (starts) {
+      ++lastNameCharacters;
+    }
     if (i < line.size() && !(isBlank(line[i]) && !isBlank(line[i - 1]))) continue;
-    if (i - lastNameStart > kLongestName) continue;
+    if (lastNameCharacters > kLongestName) continue;
     const Lookup l = locate(std::string(line.substr(0, i)));
     if (l.look != Look::Missing) return decide(l, i < line.size() ? line.substr(i + 1) : std::string_view());
   }
@@ -177,7 +183,7 @@ Result<Found> find(std::string_view commandLine) {
 
 Result<std::string> findProgram(std::string_view dosPath) {
   const Error notFound{err::FileNotFound, "no program file " + std::string(dosPath)};
-  if (dosPath.empty() || dosPath.size() > kLongestPath) return notFound;
+  if (dosPath.empty()) return notFound;
   const Lookup l = lookAt(dosPath);
   if (l.look == Look::Missing) return notFound;
   Result<Found> found = decide(l, {});
