@@ -150,10 +150,11 @@ Result<Target> checkTarget(const std::string& host) {
 // that group, so the two are tried apart. What could not be kept takes the
 // set-user-ID or set-group-ID bit with it, as a write by another user does.
 mode_t keepOwnerAndGroup(int fd, const struct stat& old, mode_t perms) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+  struct stat now {};
+  // The new file's group may already differ from ours (a set-group-ID folder).
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   }
-  struct stat now {};
   if (::fstat(fd, &now) != 0) return perms & ~static_cast<mode_t>(S_ISUID | S_ISGID);
   if (now.st_uid != old.st_uid) perms &= ~static_cast<mode_t>(S_ISUID);
   if (now.st_gid != old.st_gid) perms &= ~static_cast<mode_t>(S_ISGID);

@@ -395,6 +395,18 @@ TEST_F(FilesTest, ReplaceContentsKeepsTheGroupOfAGroupSharedFile) {
   EXPECT_EQ(root.readFile(shared + "/plan.txt"), "third");
   ASSERT_EQ(::stat((shared + "/plan.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_gid, kShared);
+
+  // In a set-group-ID folder a new file takes the folder's group; a file of
+  // the saver's own group keeps that one.
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+  root.writeFile(shared + "/mine.txt", "mine");
+  ASSERT_EQ(::chown((shared + "/mine.txt").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(pel::test::runAs(65534, 65534, {kShared},
+                             [] { return replaceContents("C:\\shared\\mine.txt", "still mine").number(); }),
+            0);
+  ASSERT_EQ(::stat((shared + "/mine.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(root.readFile(shared + "/mine.txt"), "still mine");
 }
 
 TEST_F(FilesTest, PermissionDenied) {
