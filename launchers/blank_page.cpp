@@ -19,8 +19,8 @@ using pel::Status;
 // The recovery after 282: the editor from the install directory.
 void startEditor() {
   const std::string windows = launchers::windowsDirectory();
-  Status s = pel::machine::chDrive(windows);
-  if (s) s = pel::machine::chDir(windows);
+  Status s = pel::machine::chDir(windows);
+  if (s) s = pel::machine::chDrive(windows);
   if (!s) {
     return launchers::fail("change to the Windows directory " + windows, s.error());
   }

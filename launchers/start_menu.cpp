@@ -72,7 +72,9 @@ void launch(std::string_view program) {
   // Steps 2 to 8: the first failure goes on at step 9.
   [&] {
     const std::string windows = windowsDirectory();
-    if (!machine::chDrive(windows) || !machine::chDir(windows)) return;
+    // Its drive becomes current only once its folder is entered, so a launcher
+    // that cannot enter it stays where it was started.
+    if (!machine::chDir(windows) || !machine::chDrive(windows)) return;
     if (!machine::chDir(machine::curDir() + StartMenuFromCurDir)) return;
     pel::Result<files::File> marker = files::openInput(FirstTimeIni);
     if (!marker) return;

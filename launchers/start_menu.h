@@ -7,9 +7,9 @@
 // Launch sequence of `store under` and `open` (launch()):
 //   1  a failure in 2..8 goes on at 9
 //   2  GetWindowsDirectoryA into 255 blanks, size 255; taken up to the NUL
-//   3  ChDrive and ChDir to it: its drive becomes the current one, so the
-//      next step reaches the Start-menu folder from whatever drive the
-//      launcher was started on
+//   3  ChDir to it, then ChDrive to it: its drive becomes the current one,
+//      so the next step reaches the Start-menu folder from whatever drive
+//      the launcher was started on
 //   4  ChDir to CurDir + "\startm~1\pelmora\"
 //   5  open FirstTime.ini of the current directory for input (missing: on at 9)
 //   6  close it
