@@ -27,8 +27,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A program name longer than the host's longest path is never looked for
 // (Windows took no more than 260 characters); nor one whose last name has more
-// characters than a host name has bytes at most, since no file can have it
-// (each byte of a host name reads as one character at least).
+// characters than a host name may have bytes, since no file can have it (a
+// host name never reads as more characters than it has bytes).
 constexpr std::size_t kLongestPath = PATH_MAX;
 constexpr std::size_t kLongestName = NAME_MAX;
 
