@@ -112,8 +112,9 @@ void DocumentWindow::resize() {
 
 bool DocumentWindow::closeRequest() {
   // The hand-off file for `save` holds one empty line after every close request.
+  // It is never written through a link: the current folder may be shared.
   pel::Status handOff = [] {
-    auto f = pel::files::openOutput("file2.tmp");
+    auto f = pel::files::openOutputNoLinks("file2.tmp");
     if (!f) return f.status();
     return f->printLine("");
   }();

@@ -19,14 +19,16 @@ using pel::Status;
 // The recovery after 282: the editor from the install directory.
 void startEditor() {
   const std::string windows = launchers::windowsDirectory();
-  if (Status s = pel::machine::chDir(windows); !s) {
+  Status s = pel::machine::chDir(windows);
+  if (s) s = pel::machine::chDrive(windows);
+  if (!s) {
     return launchers::fail("change to the Windows directory " + windows, s.error());
   }
   const std::string from = pel::machine::curDir();
-  if (Status s = pel::machine::chDir(launchers::StartMenuRelative); !s) {
+  if (Status in = pel::machine::chDir(launchers::StartMenuRelative); !in) {
     return launchers::fail(std::string("change to the Start-menu folder ") + launchers::StartMenuRelative + " in " +
                                from,
-                           s.error(), "Run setup.exe from the install medium again: it makes the Start-menu folder.");
+                           in.error(), "Run setup.exe from the install medium again: it makes the Start-menu folder.");
   }
   launchers::startFromInstallDirectory("\\pelhost.exe");
 }

@@ -55,9 +55,12 @@ void startFromInstallDirectory(std::string_view program) {
     return fail("read the install directory from " + iniPath, installDirectory.error(),
                 "Run setup.exe from the install medium again: it makes the Start-menu folder and its start.ini.");
   }
-  const std::string commandLine = *installDirectory + std::string(program);
-  if (pel::Result<int> started = pel::shell::start(commandLine, pel::shell::WindowStyle::NormalFocus); !started) {
-    return fail("start \"" + commandLine + "\"", started.error(),
+  // Exactly the install directory's program: the path is never searched
+  // prefix by prefix, so blanks in it cannot lead to another program.
+  const std::string programPath = *installDirectory + std::string(program);
+  if (pel::Result<int> started = pel::shell::startProgram(programPath, pel::shell::WindowStyle::NormalFocus);
+      !started) {
+    return fail("start \"" + programPath + "\"", started.error(),
                 "The folder is read from " + iniPath +
                     ", which must hold the install directory and nothing else: no line end, no trailing "
                     "backslash.");
@@ -68,7 +71,10 @@ void startFromInstallDirectory(std::string_view program) {
 void launch(std::string_view program) {
   // Steps 2 to 8: the first failure goes on at step 9.
   [&] {
-    if (!machine::chDir(windowsDirectory())) return;
+    const std::string windows = windowsDirectory();
+    // Its drive becomes current only once its folder is entered, so a launcher
+    // that cannot enter it stays where it was started.
+    if (!machine::chDir(windows) || !machine::chDrive(windows)) return;
     if (!machine::chDir(machine::curDir() + StartMenuFromCurDir)) return;
     pel::Result<files::File> marker = files::openInput(FirstTimeIni);
     if (!marker) return;

@@ -7,14 +7,17 @@
 // Launch sequence of `store under` and `open` (launch()):
 //   1  a failure in 2..8 goes on at 9
 //   2  GetWindowsDirectoryA into 255 blanks, size 255; taken up to the NUL
-//   3  ChDir to it (that drive's directory; the current drive stays)
+//   3  ChDir to it, then ChDrive to it: its drive becomes the current one,
+//      so the next step reaches the Start-menu folder from whatever drive
+//      the launcher was started on
 //   4  ChDir to CurDir + "\startm~1\pelmora\"
 //   5  open FirstTime.ini of the current directory for input (missing: on at 9)
 //   6  close it
 //   7  the installation notice (OK, titled with the program's title)
 //   8  kill FirstTime.ini
 //   9  start.ini of the current directory, whole, in the code page
-//   10 start <start.ini> + program, window style 1, not waited for
+//   10 start exactly the program file <start.ini> + program (no search, no
+//      prefix of a path with blanks), window style 1, not waited for
 //   11 end
 // From step 9 on a failure ends the launcher with a message of its own
 // (docs/launchers.md); the start.ini path and the command line it tried are in

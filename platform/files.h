@@ -65,19 +65,43 @@ class File {
 Result<File> openInput(std::string_view dosPath);
 // Open For Output: creates a missing file, empties an existing one.
 Result<File> openOutput(std::string_view dosPath);
+// Open For Output of a file that must be this folder's own, such as a
+// hand-off file in a folder others may write: a symbolic link in its last
+// name, or a file with more than one name (a hard link), is refused with 75
+// before anything is written, so no other file is ever emptied through it.
+// Otherwise as openOutput; the check holds for the file actually opened.
+Result<File> openOutputNoLinks(std::string_view dosPath);
 // Open For Random: creates a missing file; opens read-write, else read-only,
 // else write-only, as the Basic runtime tries them (the first failure is
 // reported when none works).
 Result<File> openRandom(std::string_view dosPath);
 
-// Writes `bytes` as the whole new content of `dosPath` so that the file appears
-// whole or not at all: a failure part way (disk full, the process killed)
-// leaves the old content. A symbolic link is followed and stays a link; the
-// file keeps its owner (where we may set it) and permissions; a new file is
-// created with the permissions the umask gives. The new content is written to
-// a hidden file beside the real target, synced, and renamed over it. A
-// read-only file (70), a folder or other non-file (75) or a missing folder (76)
-// fails as openOutput would, before anything is written.
+// Writes `bytes` as the whole new content of `dosPath` and keeps what the
+// user had. A symbolic link is followed and stays a link; a new file is
+// created with the permissions the umask gives. Two ways, chosen per file:
+//
+//   replace   the usual way: the new content goes to a hidden file beside the
+//             real target, is synced and renamed over it, so the file appears
+//             whole or not at all (a failure part way, disk full, the process
+//             killed: the old content stays). The new file takes the old
+//             one's permissions, and its owner and its group each where we
+//             may (a member of the file's group keeps the group even though
+//             only root may keep another owner); a set-ID bit whose owner or
+//             group could not be kept is dropped.
+//   in place  for a file with more than one name (hard links stay one file),
+//             and for a file whose folder will not let a new file take its
+//             place (a folder we may not write, a sticky folder and another
+//             user's file): the file itself is rewritten, so its owner,
+//             group, permissions and links stay. Its old content is read and
+//             room for the new one checked (the file-size limit; the disk,
+//             where the file system can reserve) before a byte changes, and a
+//             failed write puts the old content back. Not caught: the process
+//             killed part way, a disk that fails again while the old content
+//             goes back, or a file we may write but not read (its old content
+//             cannot be kept); readers see the change as it happens.
+//
+// A read-only file (70), a folder or other non-file (75) or a missing folder
+// (76) fails as openOutput would, before anything is written.
 Status replaceContents(std::string_view dosPath, std::string_view bytes);
 
 // Kill: deletes every file (never a folder) whose long name or 8.3 alias
@@ -88,7 +112,9 @@ Status kill(std::string_view dosPattern);
 // MkDir: 75 when it exists, 76 when the parent is missing.
 Status mkDir(std::string_view dosPath);
 // FileCopy: replaces an existing target, whole or not at all as
-// replaceContents does, and gives it the source's permissions (a program copied
+// replaceContents's usual way does (never in place: a program file may be
+// running), keeps its owner and group as it does, and gives it the source's
+// permissions (a program copied
 // stays one). 53 for a missing source; the target fails as replaceContents.
 Status copy(std::string_view dosSource, std::string_view dosTarget);
 // Whether a regular file (not a folder, FIFO or device) exists at the path.

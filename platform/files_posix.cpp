@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "codepage.h"
 #include "dospath.h"
@@ -143,35 +145,62 @@ Result<Target> checkTarget(const std::string& host) {
   return t;
 }
 
+// Gives the new file the owner and group the old one had, each where we may:
+// only root may give a file away, but a member of the file's group may keep
+// that group, so the two are tried apart. What could not be kept takes the
+// set-user-ID or set-group-ID bit with it, as a write by another user does.
+mode_t keepOwnerAndGroup(int fd, const struct stat& old, mode_t perms) {
+  struct stat now {};
+  // The new file's group may already differ from ours (a set-group-ID folder).
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  if (::fstat(fd, &now) != 0) return perms & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  if (now.st_uid != old.st_uid) perms &= ~static_cast<mode_t>(S_ISUID);
+  if (now.st_gid != old.st_gid) perms &= ~static_cast<mode_t>(S_ISGID);
+  return perms;
+}
+
+// Whether a failure to make or rename a file in a folder means that the
+// folder will not let us (as against a disk that failed).
+bool folderRefuses(int e) { return e == EACCES || e == EPERM; }
+
+// What replaceTarget did: the result, and whether it never touched the target
+// because the folder would not let a new file take its place.
+struct Replaced {
+  Status status;
+  bool folderRefused = false;
+};
+
 // Writes a new file beside the target, with `fill` giving its bytes, and
 // renames it over the target once it is on the disk; on any failure the
 // partial file is removed and the target keeps its old content.
-Status replaceTarget(const Target& t, const std::function<Status(int)>& fill, std::optional<mode_t> mode) {
+Replaced replaceTarget(const Target& t, const std::function<Status(int)>& fill, std::optional<mode_t> mode) {
   std::string temp = parentOf(t.path) + "/." + baseOf(t.path).substr(0, 64) + ".pel-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fromErrno(errno, parentOf(t.path));
-  auto fail = [&](Error e) -> Status {
+  if (fd < 0) {
+    const int e = errno;
+    return {fromErrno(e, parentOf(t.path)), folderRefuses(e)};
+  }
+  auto fail = [&](Error e) -> Replaced {
     ::close(fd);
     ::unlink(temp.c_str());
-    return e;
+    return {e};
   };
   if (Status s = fill(fd); !s) return fail(s.error());
   mode_t perms = mode ? *mode : (t.exists ? (t.st.st_mode & 07777) : (0666 & ~processUmask()));
-  if (t.exists && (t.st.st_uid != ::geteuid() || t.st.st_gid != ::getegid())) {
-    // Only root may give a file away; anyone else keeps the file as their own.
-    (void)::fchown(fd, t.st.st_uid, t.st.st_gid);
-  }
+  if (t.exists) perms = keepOwnerAndGroup(fd, t.st, perms);
   if (::fchmod(fd, perms) != 0) return fail(fromErrno(errno, temp));
   if (::fsync(fd) != 0) return fail(fromErrno(errno, temp));
   if (::close(fd) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
-    return fromErrno(e, temp);
+    return {fromErrno(e, temp)};
   }
   if (::rename(temp.c_str(), t.path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
-    return fromErrno(e, t.path);
+    return {fromErrno(e, t.path), folderRefuses(e)};
   }
   // The rename itself reaches the disk with the folder.
   const int dir = ::open(parentOf(t.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -179,6 +208,101 @@ Status replaceTarget(const Target& t, const std::function<Status(int)>& fill, st
     (void)::fsync(dir);
     ::close(dir);
   }
+  return {};
+}
+
+Status pwriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fromErrno(errno, "write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Result<std::string> preadAll(int fd, std::size_t size) {
+  std::string out(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fromErrno(errno, "read");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+// Whether `size` bytes fit: the file-size limit, then room on the disk
+// reserved for them without changing the file (where the file system can
+// reserve; where it cannot, a full disk shows only while writing).
+Status roomFor(int fd, std::size_t size, const std::string& path) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    return fromErrno(EFBIG, path);
+  }
+  if (size == 0) return {};
+  int rc;
+  do {
+    rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return fromErrno(errno, path);
+  return {};
+}
+
+// Writes the file itself, keeping its name, links, owner, group and
+// permissions: for a file with more than one name, or one in a folder that
+// will not let a new file take its place. The old content is read first and
+// the room for the new one checked before a byte is changed; a write that
+// fails after that puts the old content back. What cannot be caught: the
+// process killed, or the disk failing again while the old content goes back,
+// part way (the file is then half-written), and readers see the change as it
+// happens. A file we may write but not read cannot have its old content put
+// back; it is written all the same.
+Status writeInPlace(const Target& t, std::string_view bytes) {
+  bool canRestore = true;
+  int fd;
+  do {
+    fd = ::open(t.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && folderRefuses(errno)) {
+    canRestore = false;
+    fd = ::open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  if (fd < 0) return fromErrno(errno, t.path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return notAFile(t.path);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  std::string old;
+  if (canRestore) {
+    Result<std::string> was = preadAll(fd, static_cast<std::size_t>(st.st_size));
+    if (!was) return was.error();
+    old = std::move(*was);
+  }
+  if (Status room = roomFor(fd, bytes.size(), t.path); !room) return room;
+  auto putBack = [&](Error e) -> Status {
+    if (canRestore) {
+      const bool back = pwriteAll(fd, old).ok() && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
+                        ::fsync(fd) == 0;
+      e.detail += back ? "; the old content was put back" : "; the old content could not be put back";
+    }
+    return e;
+  };
+  if (Status s = pwriteAll(fd, bytes); !s) return putBack(s.error());
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return putBack(fromErrno(errno, t.path));
+  if (::fsync(fd) != 0) return fromErrno(errno, t.path);
   return {};
 }
 
@@ -303,6 +427,34 @@ Result<File> openOutput(std::string_view dosPath) {
   return FileAccess::make(*fd, Output);
 }
 
+Result<File> openOutputNoLinks(std::string_view dosPath) {
+  Result<std::string> host = machine::hostPathOf(dosPath);
+  if (!host) return host.error();
+  const Error linked{err::PathFileAccessError, *host + ": a link, which this file is never written through"};
+  struct stat st {};
+  if (::lstat(host->c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return linked;
+    if (!S_ISREG(st.st_mode)) return notAFile(*host);
+  } else if (errno != ENOENT) {
+    return fromErrno(errno, *host);
+  }
+  // Not emptied on opening: what the name holds is checked on the open file
+  // first, in case the name changed since the look above.
+  int fd;
+  do {
+    fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP ? linked : fromErrno(errno, *host);
+  File f = FileAccess::make(fd, Output);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return notAFile(*host);
+  if (st.st_nlink > 1) return linked;
+  if (::ftruncate(fd, 0) != 0) return fromErrno(errno, *host);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  start_menu::noteWritten(*host);
+  return f;
+}
+
 Result<File> openRandom(std::string_view dosPath) {
   Result<std::string> host = machine::hostPathOf(dosPath);
   if (!host) return host.error();
@@ -322,7 +474,14 @@ Status replaceContents(std::string_view dosPath, std::string_view bytes) {
   if (!host) return host.error();
   Result<Target> target = checkTarget(*host);
   if (!target) return target.error();
-  Status written = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
+  Status written;
+  if (target->exists && target->st.st_nlink > 1) {
+    // A new file would split the names apart: write the one file they share.
+    written = writeInPlace(*target, bytes);
+  } else {
+    Replaced r = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
+    written = (r.folderRefused && target->exists) ? writeInPlace(*target, bytes) : r.status;
+  }
   if (written) start_menu::noteWritten(*host);
   return written;
 }
@@ -407,7 +566,7 @@ Status copy(std::string_view dosSource, std::string_view dosTarget) {
     }
   };
   // The copy takes the source's permissions, so a program copied stays one.
-  Status copied = replaceTarget(*target, fill, st.st_mode & 0777);
+  Status copied = replaceTarget(*target, fill, st.st_mode & 0777).status;
   if (copied) start_menu::noteWritten(*targetHost);
   return copied;
 }

@@ -16,6 +16,16 @@
 // passed over. The first file found decides: when it is not a regular file we
 // may execute, the answer is 70 "Permission denied" and the search ends there.
 //
+// The search stays linear in the command line: a name longer than 4096
+// characters is never looked for, nor one whose last name is longer than a
+// host file name can be (255 characters), so the prefixes tried are bounded
+// however many blanks the line holds.
+//
+// startProgram() is the other way in: exactly the program file one DOS path
+// names, with no search, no prefix of a path with blanks, no ".exe" added and
+// no arguments, for callers that know where their program lies (the
+// Start-menu launchers start the install directory's programs so).
+//
 // The rest of the command line, blanks at its start dropped, reaches the child
 // as its one argument (no argument when it is empty), never through a shell.
 // The child starts in the caller's current directory with no signal blocked or
@@ -55,6 +65,19 @@ Result<Found> find(std::string_view commandLine);
 Result<int> start(std::string_view commandLine, int style = 2);
 inline Result<int> start(std::string_view commandLine, WindowStyle style) {
   return start(commandLine, static_cast<int>(style));
+}
+
+// The program file `dosPath` names, exactly (resolved as a DOS path against
+// the current drive and directories; names matched without regard to case
+// and by 8.3 alias): its host path. 53 when no file is there (also for an
+// empty path), 70 when it is not a regular file we may run.
+Result<std::string> findProgram(std::string_view dosPath);
+
+// Starts exactly the program file `dosPath` names, with no arguments; returns
+// its process id. 5 for a style outside 0..9, else as findProgram.
+Result<int> startProgram(std::string_view dosPath, int style = 2);
+inline Result<int> startProgram(std::string_view dosPath, WindowStyle style) {
+  return startProgram(dosPath, static_cast<int>(style));
 }
 
 // The folder this program was started from (host path).

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "dospath.h"
@@ -23,6 +24,13 @@ namespace pel::shell {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A program name longer than the host's longest path is never looked for
+// (Windows took no more than 260 characters); nor one whose last name has more
+// characters than a host name may have bytes, since no file can have it (a
+// host name never reads as more characters than it has bytes).
+constexpr std::size_t kLongestPath = PATH_MAX;
+constexpr std::size_t kLongestName = NAME_MAX;
 
 std::string_view dropLeadingBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -72,6 +80,16 @@ std::vector<dospath::FullPath> searchFolders() {
   return out;
 }
 
+// The program file a name with a folder stands for ("C:\\x\\app.exe",
+// "\\app.exe", "sub\\app.exe"), resolved as a DOS path: that one file only.
+Lookup lookAt(std::string_view dosPath) {
+  Result<dospath::FullPath> full = machine::resolve(dosPath);
+  if (!full) return {};
+  Result<std::string> host = machine::hostPath(*full);
+  if (!host) return {};
+  return check(*host);
+}
+
 // Looks for the program one name stands for: with ".exe" added when its last
 // name has no extension (a trailing period means "no extension": "app." is
 // "app"), in the one folder it names, else along the search folders. The first
@@ -86,13 +104,7 @@ Lookup locate(std::string name) {
     name += ".exe";
   }
   const bool hasFolder = sep != std::string::npos || (name.size() >= 2 && name[1] == ':');
-  if (hasFolder) {
-    Result<dospath::FullPath> full = machine::resolve(name);
-    if (!full) return {};
-    Result<std::string> host = machine::hostPath(*full);
-    if (!host) return {};
-    return check(*host);
-  }
+  if (hasFolder) return lookAt(name);
   if (!dospath::isValidName(name)) return {};
   for (const dospath::FullPath& folder : searchFolders()) {
     Lookup found = lookIn(folder, name);
@@ -145,26 +157,51 @@ Result<Found> find(std::string_view commandLine) {
     if (l.look == Look::Missing) return notFound;
     return decide(l, rest);
   }
-  // Unquoted: every prefix that ends before a blank, shortest first, then the whole.
+  // Unquoted: every prefix that ends before a blank, shortest first, then the
+  // whole. A prefix past kLongestPath ends the search (every later one is
+  // longer still), and one whose last name is past kLongestName is passed over
+  // without a look, so the work stays bounded however many blanks follow.
+  std::size_t characters = 0;
+  std::size_t lastNameCharacters = 0;
   for (std::size_t i = 1; i <= line.size(); ++i) {
+    const char c = line[i - 1];
+    // A character starts at every byte but a UTF-8 continuation byte.
+    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (starts && ++characters > kLongestPath) break;
+    if (c == '\\' || c == '/' || (i == 2 && c == ':')) {
+      lastNameCharacters = 0;
+    } else if (starts) {
+      ++lastNameCharacters;
+    }
     if (i < line.size() && !(isBlank(line[i]) && !isBlank(line[i - 1]))) continue;
+    if (lastNameCharacters > kLongestName) continue;
     const Lookup l = locate(std::string(line.substr(0, i)));
     if (l.look != Look::Missing) return decide(l, i < line.size() ? line.substr(i + 1) : std::string_view());
   }
   return notFound;
 }
 
-Result<int> start(std::string_view commandLine, int style) {
-  if (style < 0 || style > 9) {
-    return Error{err::InvalidProcedureCall, "window style " + std::to_string(style) + " is not 0 to 9"};
-  }
-  reapChildren();
-  Result<Found> found = find(commandLine);
+Result<std::string> findProgram(std::string_view dosPath) {
+  const Error notFound{err::FileNotFound, "no program file " + std::string(dosPath)};
+  if (dosPath.empty()) return notFound;
+  const Lookup l = lookAt(dosPath);
+  if (l.look == Look::Missing) return notFound;
+  Result<Found> found = decide(l, {});
   if (!found) return found.error();
+  return found->program;
+}
 
+namespace {
+
+Error badStyle(int style) {
+  return Error{err::InvalidProcedureCall, "window style " + std::to_string(style) + " is not 0 to 9"};
+}
+
+// Starts a program found, its argument as one element, not waited for.
+Result<int> spawn(Found found, int style) {
   std::vector<char*> argv;
-  argv.push_back(found->program.data());
-  if (!found->arguments.empty()) argv.push_back(found->arguments.data());
+  argv.push_back(found.program.data());
+  if (!found.arguments.empty()) argv.push_back(found.arguments.data());
   argv.push_back(nullptr);
 
   std::string show = "PELMORA_SHOW=" + std::to_string(style);
@@ -177,10 +214,28 @@ Result<int> start(std::string_view commandLine, int style) {
 
   const DefaultSignals signals;
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, found->program.c_str(), nullptr, signals.attributes(), argv.data(), envp.data());
-  if (rc != 0) return files::fromErrno(rc, found->program);
+  const int rc = ::posix_spawn(&pid, found.program.c_str(), nullptr, signals.attributes(), argv.data(), envp.data());
+  if (rc != 0) return files::fromErrno(rc, found.program);
   children().push_back(pid);
   return static_cast<int>(pid);
+}
+
+}  // namespace
+
+Result<int> start(std::string_view commandLine, int style) {
+  if (style < 0 || style > 9) return badStyle(style);
+  reapChildren();
+  Result<Found> found = find(commandLine);
+  if (!found) return found.error();
+  return spawn(std::move(*found), style);
+}
+
+Result<int> startProgram(std::string_view dosPath, int style) {
+  if (style < 0 || style > 9) return badStyle(style);
+  reapChildren();
+  Result<std::string> program = findProgram(dosPath);
+  if (!program) return program.error();
+  return spawn(Found{std::move(*program), {}}, style);
 }
 
 }  // namespace pel::shell

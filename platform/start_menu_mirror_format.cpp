@@ -47,6 +47,9 @@ std::size_t sequenceLength(std::string_view s) {
   return n;
 }
 
+// U+FFFD, what stands for a character that XML cannot hold.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 }  // namespace
 
 bool representable(std::string_view text) {
@@ -181,14 +184,29 @@ std::string directoryEntry(std::string_view name) {
 std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  while (!text.empty()) {
+    const char c = text[0];
+    const std::size_t n = sequenceLength(text);
+    const std::string_view one = text.substr(0, n == 0 ? 1 : n);
+    text.remove_prefix(one.size());
+    // U+FFFE and U+FFFF (EF BF BE, EF BF BF), control characters other than
+    // tab and LF, and bytes that are not UTF-8 cannot stand in XML at all, not
+    // even as a character reference.
+    const bool unwritable = n == 0 || one == "\xEF\xBF\xBE" || one == "\xEF\xBF\xBF" ||
+                            (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    if (unwritable) {
+      out += kReplacementCharacter;
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += c;
+      // A reader turns a CR of the text into LF; the reference keeps it.
+      case '\r': out += "&#xD;"; break;
+      default: out += one;
     }
   }
   return out;

@@ -74,7 +74,13 @@ struct Menu {
 // A menu file to merge into the application menu: `root`'s entries go into
 // the application menu itself and its submenus below it.
 std::string menuFile(const Menu& root);
-// XML character data with & < > " ' escaped.
+// XML character data with & < > " ' escaped and CR as a reference. What XML
+// cannot hold in any form (U+FFFE, U+FFFF, control characters other than
+// tab, LF and CR, bytes that are not UTF-8) is written as U+FFFD, so the menu
+// file stays well-formed: a submenu's <Name> is only the key that merges it,
+// its shown name comes from its directory entry. Two sibling folders whose
+// names differ only in such characters become one submenu with the entries of
+// both.
 std::string xmlText(std::string_view text);
 
 }  // namespace pel::start_menu::format

@@ -87,7 +87,8 @@ void SaveForm::tick() {
 }
 
 void SaveForm::closingSteps() {
-  pel::Result<files::File> marker = files::openOutput(kMarkerFile);
+  // Never through a link: the current folder may be shared.
+  pel::Result<files::File> marker = files::openOutputNoLinks(kMarkerFile);
   if (!marker) {
     const int n = marker.number();
     app::msgBox("Run-time error '" + std::to_string(n) + "':\r\n\r\n" + pel::errorMessage(n));

@@ -749,6 +749,9 @@ TEST_F(SetupReadOnly, SetupEndsWithItsFinalMessageAndWritesNothingHalf) {
       root.makeFolder(entries);
       writeFile(entries + "/save.exe", "an older save");
       writeFile(entries + "/start.ini", "C:\\older");
+      // Read-only entries too: a writable file in a read-only folder would be
+      // written in place.
+      for (const char* f : {"/save.exe", "/start.ini"}) ::chmod((entries + f).c_str(), 0444);
       ::chmod(entries.c_str(), 0555);
     }
     ::chmod(startMenu.c_str(), 0555);

@@ -346,52 +346,68 @@ TEST_F(Launchers, WithoutStartIniTheLauncherSaysWhereItLooked) {
   }
 }
 
-// Changing the current directory never changes the current drive.
-TEST_F(Launchers, AMissedStartMenuFolderLeavesTheLauncherWhereItStood) {
+// A launcher takes the Windows directory's drive as the current one, so it
+// reaches the Start-menu folder, and its start.ini, from whatever drive it was
+// started on: a start.ini in the folder it was started in (another user's
+// folder, perhaps) is never read.
+TEST_F(Launchers, TheStartMenuFolderIsReachedFromAnyDrive) {
   struct Row {
     const char* name;
     const char* windowsDir;  // PELMORA_WINDOWS_DIR
-    std::string stoodIn;     // host: where store under and open read start.ini, and start in
-    std::string blankPageFrom;  // the folder in blank page's message
+    std::string cwd;         // host: where the launcher is started
+    std::string startMenuIn; // host: the Start-menu folder it reaches
   };
   root.addDrive('D', root.host("disk_d"));
-  // D: has a complete Start-menu folder and a start.ini in its Windows
-  // directory; neither is ever read.
-  root.makeFolder(root.host("disk_d/WINDOWS/Start Menu/Pelmora"));
-  startIni(InstallDos, root.host("disk_d/WINDOWS/Start Menu/Pelmora"));
-  startIni("C:\\from D windows", root.host("disk_d/WINDOWS"));
+  const std::string dStartMenu = root.host("disk_d/WINDOWS/Start Menu/Pelmora");
+  root.makeFolder(dStartMenu);
+  startIni(InstallDos, dStartMenu);
+  // A folder outside every drive but Z:, with a start.ini that names a
+  // program of its own.
+  const std::string elsewhere = root.folder() + "/elsewhere";
+  root.makeFolder(elsewhere);
+  startIni("C:\\from elsewhere", elsewhere);
+  startIni("C:\\from work", work);
+  for (const char* f : {"from elsewhere", "from work"}) standIns(root.host("drive_c/") + f);
+  const std::vector<Row> rows = {
+      {"the Windows directory on D:, the launcher on C:", "D:\\WINDOWS", work, dStartMenu},
+      {"the Windows directory on C:, the launcher on Z:", "C:\\WINDOWS", elsewhere, startMenu},
+  };
+  for (const Row& r : rows) {
+    env.insert("PELMORA_WINDOWS_DIR", r.windowsDir);
+    for (const Launcher& l : All) {
+      const std::string row = std::string(r.name) + ", " + l.file;
+      EXPECT_EQ(run(l, false, r.cwd), 0) << row;
+      const Record started = record(l.program);
+      EXPECT_EQ(started.path, install + "/" + l.program + ".exe") << row << ": start.ini of the Start-menu folder";
+      EXPECT_EQ(started.folder, real(r.startMenuIn)) << row;
+      EXPECT_EQ(boxes(), std::vector<LoggedBox>{}) << row;
+    }
+  }
+}
+
+TEST_F(Launchers, AMissedStartMenuFolderLeavesTheLauncherWhereItStood) {
   // C:\WINDOWS\OTHER has no Start-menu folder.
   const std::string other = root.host("drive_c/windows/OTHER");
   root.makeFolder(other);
   startIni("C:\\from other", other);
   startIni("C:\\from work", work);
-  for (const char* f : {"from other", "from work", "from D windows"}) standIns(root.host("drive_c/") + f);
-  const std::vector<Row> rows = {
-      {"the Windows directory on D:, the launcher on C:", "D:\\WINDOWS", work, "C:\\work"},
-      {"a Windows directory without a Start-menu folder", "C:\\WINDOWS\\OTHER", other, "C:\\WINDOWS\\OTHER"},
-  };
-  for (const Row& r : rows) {
-    env.insert("PELMORA_WINDOWS_DIR", r.windowsDir);
-    const std::string from = root.readFile(r.stoodIn + "/start.ini").substr(3);
-    for (const Launcher& l : {StoreUnder, Open}) {
-      const std::string row = std::string(r.name) + ", " + l.file;
-      EXPECT_EQ(run(l), 0) << row;
-      const Record started = record(l.program);
-      EXPECT_EQ(started.path, root.host("drive_c/" + from) + "/" + l.program + ".exe")
-          << row << ": start.ini of the folder it stood in";
-      EXPECT_EQ(started.folder, real(r.stoodIn)) << row;
-    }
-    // blank page's way into the folder is not caught: it says so and ends.
-    EXPECT_EQ(run(BlankPage), 1) << r.name;
-    EXPECT_FALSE(anyStarted()) << r.name;
-    EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{"blank page",
-                                          "blank page could not change to the Start-menu folder startm~1\\pelmora "
-                                          "in " + r.blankPageFrom +
-                                              ": Path not found (error 76).\r\n\r\nRun setup.exe from the install "
-                                              "medium again: it makes the Start-menu folder.",
-                                          16}}))
-        << r.name;
+  for (const char* f : {"from other", "from work"}) standIns(root.host("drive_c/") + f);
+  env.insert("PELMORA_WINDOWS_DIR", "C:\\WINDOWS\\OTHER");
+  for (const Launcher& l : {StoreUnder, Open}) {
+    EXPECT_EQ(run(l), 0) << l.file;
+    const Record started = record(l.program);
+    EXPECT_EQ(started.path, root.host("drive_c/from other/") + l.program + ".exe")
+        << l.file << ": start.ini of the Windows directory";
+    EXPECT_EQ(started.folder, real(other)) << l.file;
   }
+  // blank page's way into the folder is not caught: it says so and ends.
+  EXPECT_EQ(run(BlankPage), 1);
+  EXPECT_FALSE(anyStarted());
+  EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{"blank page",
+                                        "blank page could not change to the Start-menu folder startm~1\\pelmora "
+                                        "in C:\\WINDOWS\\OTHER: Path not found (error 76).\r\n\r\nRun setup.exe "
+                                        "from the install medium again: it makes the Start-menu folder.",
+                                        16}}));
   env.insert("PELMORA_WINDOWS_DIR", "C:\\NOWHERE");
   EXPECT_EQ(run(BlankPage), 1);
   EXPECT_EQ(boxes(), (std::vector<LoggedBox>{{"blank page",

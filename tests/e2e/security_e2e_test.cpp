@@ -366,18 +366,14 @@ TEST_F(NoShell, StartIniReachesTheProgramStartedAsOneArgumentAndRunsNothing) {
   struct Row {
     const char* name;
     std::string startIni;
-    std::string program;  // the stand-in that is to start (host path)
-    std::vector<std::string> args;
+    std::string program;  // the stand-in (host path)
+    bool starts;          // false: the launcher starts nothing and says so
   };
   const std::vector<Row> rows = {
-      {"a program found at the first blank takes the rest as its one argument",
-       "C:\\tools\\probe " + shellTrap(1) + " \"d\" | touch mark9",
-       root.host("drive_c/tools/probe.exe"),
-       {shellTrap(1) + " \"d\" | touch mark9\\pelstore.exe"}},
-      {"an install folder named with shell syntax is a folder like any other",
-       "C:\\" + oddFolder,
-       root.host("drive_c/" + oddFolder + "/pelstore.exe"),
-       {}},
+      {"the program is the whole path, never one found at its first blank",
+       "C:\\tools\\probe " + shellTrap(1) + " \"d\" | touch mark9", root.host("drive_c/tools/probe.exe"), false},
+      {"an install folder named with shell syntax is a folder like any other", "C:\\" + oddFolder,
+       root.host("drive_c/" + oddFolder + "/pelstore.exe"), true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -385,11 +381,16 @@ TEST_F(NoShell, StartIniReachesTheProgramStartedAsOneArgumentAndRunsNothing) {
     standIn(r.program, records + "/started");
     writeFile(startMenu + "/start.ini", r.startIni);
     Outcome o = runCommand(QString::fromStdString(startMenu + "/store under.exe"), {}, env, startMenu);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    const Record started = recordOf(records + "/started");
-    ASSERT_TRUE(started.started) << "the program was started";
-    EXPECT_EQ(started.path, r.program);
-    EXPECT_EQ(started.args, r.args);
+    // A launcher that could not start its program ends with 1.
+    EXPECT_EQ(o.exitCode, r.starts ? 0 : 1) << o.err;
+    if (r.starts) {
+      const Record started = recordOf(records + "/started");
+      ASSERT_TRUE(started.started) << "the program was started";
+      EXPECT_EQ(started.path, r.program);
+      EXPECT_EQ(started.args, std::vector<std::string>{});
+    } else {
+      EXPECT_FALSE(fs::exists(records + "/started"));
+    }
     fs::remove(r.program);
   }
   EXPECT_EQ(marksBelow(root.folder()), std::vector<std::string>{});

@@ -7,17 +7,26 @@
 //
 // What find() answers must be one of: 53 (no program), 70 (a file that cannot
 // be run), or a regular executable file inside the root with the rest of the
-// command line, blanks at its start dropped, as the argument.
+// command line, blanks at its start dropped, as the argument. findProgram()
+// on the same text answers 53, 70, or exactly the file the text names as a
+// DOS path, never one at a prefix of it.
+//
+// Command lines with many blanks: an input whose first byte is 1 to 8 stands
+// for the rest repeated 2^(8 + that byte) times, up to a megabyte (a few
+// bytes such as "x " become a line of hundreds of thousands of blanks), so
+// that a search whose work grows faster than the line shows as a hang.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "machine.h"
 #include "sandbox.h"
 #include "shell.h"
 
@@ -51,20 +60,43 @@ pel::fuzz::Sandbox& sandbox() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   sandbox();
   return 0;
 }
 
+// The command line an input stands for (see above).
+std::string commandLineOf(std::string_view input) {
+  constexpr std::size_t kLongest = 1 << 20;
+  if (input.size() < 2 || input[0] < 1 || input[0] > 8) return std::string(input);
+  const std::string_view unit = input.substr(1);
+  const std::size_t times = std::min(std::size_t{1} << (8 + input[0]), kLongest / unit.size());
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A command line is text: it ends at its NUL, as it does on the link.
-  std::string_view line(reinterpret_cast<const char*>(data), size);
+  const std::string expanded = commandLineOf(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string_view line = expanded;
   line = line.substr(0, line.find('\0'));
   sandbox().reset();
 
-  const std::string where = "command line \"" + std::string(line) + "\"";
+  const std::string exactWhere = "program path \"" + std::string(line.substr(0, 200)) + "\"";
+  pel::Result<std::string> exact = pel::shell::findProgram(line);
+  if (!exact) {
+    PEL_FUZZ_CHECK(exact.number() == 53 || exact.number() == 70, exactWhere);
+  } else {
+    pel::Result<std::string> named = pel::machine::hostPathOf(line);
+    PEL_FUZZ_CHECK(named && *named == *exact, exactWhere + " -> " + *exact);
+    PEL_FUZZ_CHECK(::access(exact->c_str(), X_OK) == 0, exactWhere + " -> " + *exact);
+  }
+
+  const std::string where = "command line \"" + std::string(line.substr(0, 200)) + "\"";
   pel::Result<pel::shell::Found> found = pel::shell::find(line);
   if (!found) {
     PEL_FUZZ_CHECK(found.number() == 53 || found.number() == 70, where);

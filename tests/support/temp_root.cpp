@@ -137,13 +137,12 @@ void TempRoot::enter(const std::string& hostPath) {
   machine::resetForTesting();
 }
 
-int runUnprivileged(const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
+int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& check) {
+  if (::geteuid() != 0) return -1;
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    // nobody:nogroup on Debian.
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(255);
     ::_exit(check() & 0xFF);
   }
   int status = 0;
@@ -152,6 +151,12 @@ int runUnprivileged(const std::function<int()>& check) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
   return WEXITSTATUS(status);
+}
+
+int runUnprivileged(const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  // nobody:nogroup on Debian.
+  return runAs(65534, 65534, {}, check);
 }
 
 }  // namespace pel::test

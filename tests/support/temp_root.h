@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 #include <string_view>
 
 namespace pel::test {
@@ -66,5 +68,8 @@ class TempRoot {
 // otherwise in this process. Returns what `check` returns (0..254), or -1 when
 // it could not run. The files it looks at must be reachable by that user.
 int runUnprivileged(const std::function<int()>& check);
+// The same as a user and group given, with `groups` as its only further
+// groups; root only (-1 otherwise).
+int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& check);
 
 }  // namespace pel::test

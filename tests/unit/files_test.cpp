@@ -257,6 +257,158 @@ TEST_F(FilesTest, ReplaceContentsKeepsTheOwner) {
   EXPECT_EQ(st.st_gid, 65534u);
 }
 
+ino_t inodeOf(const std::string& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a hand-off file is opened for output through: never a link, so a file
+// of someone else's choosing is never emptied.
+TEST_F(FilesTest, OpenOutputNoLinksRefusesLinksAndWritesNothingThroughThem) {
+  root.writeFile(root.host("drive_c/victim.txt"), "precious");
+  ASSERT_EQ(::symlink("../victim.txt", docs("symlinked.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink("../later.txt", docs("dangling.tmp").c_str()), 0);
+  ASSERT_EQ(::link(root.host("drive_c/victim.txt").c_str(), docs("hardlinked.tmp").c_str()), 0);
+  root.writeFile(docs("plain.tmp"), "old");
+  struct Case {
+    const char* path;
+    int number;            // 0: opens
+    const char* left;      // what docs\<name> holds afterwards; null: nothing there
+  };
+  const Case cases[] = {
+      {"C:\\docs\\plain.tmp", 0, "\r\n"},
+      {"C:\\docs\\new.tmp", 0, "\r\n"},
+      {"C:\\docs\\symlinked.tmp", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\dangling.tmp", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\hardlinked.tmp", err::PathFileAccessError, "precious"},
+      {"C:\\docs\\sub", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\pipe", err::PathFileAccessError, nullptr},
+      {"C:\\nofolder\\x.tmp", err::PathNotFound, nullptr},
+  };
+  for (const Case& c : cases) {
+    Result<File> f = openOutputNoLinks(c.path);
+    EXPECT_EQ(f.number(), c.number) << c.path;
+    if (f) {
+      EXPECT_TRUE(f->printLine("").ok()) << c.path;
+      f->close();
+    }
+    const std::string name = std::string(c.path).substr(std::string(c.path).rfind('\\') + 1);
+    if (c.left) {
+      EXPECT_EQ(root.readFile(docs(name)), c.left) << c.path;
+    }
+  }
+  EXPECT_EQ(root.readFile(root.host("drive_c/victim.txt")), "precious");
+  EXPECT_FALSE(exists(root.host("drive_c/later.txt"))) << "no file is made at a dangling link's end";
+  EXPECT_TRUE(isLink(docs("symlinked.tmp")));
+}
+
+// A file with more than one name, or in a folder that will not let a new file
+// take its place, is written in place: the same file, its names, owner and
+// permissions kept. The folder rows run as another user (root may write any
+// folder).
+TEST_F(FilesTest, ReplaceContentsWritesInPlaceWhereANewFileWouldNotKeepTheFile) {
+  root.writeFile(root.host("drive_c/other/name.txt"), "two names");
+  ASSERT_EQ(::link(root.host("drive_c/other/name.txt").c_str(), docs("linked.txt").c_str()), 0);
+  EXPECT_TRUE(replaceContents("C:\\docs\\linked.txt", "both see this").ok());
+  EXPECT_EQ(root.readFile(root.host("drive_c/other/name.txt")), "both see this");
+  EXPECT_EQ(inodeOf(docs("linked.txt")), inodeOf(root.host("drive_c/other/name.txt")));
+
+  // A folder we may not write, and a sticky folder with another user's file.
+  const std::string locked = root.host("drive_c/locked");
+  const std::string sticky = root.host("drive_c/sticky");
+  root.writeFile(locked + "/open.txt", "old locked");
+  root.writeFile(sticky + "/theirs.txt", "old sticky");
+  for (const std::string& f : {locked + "/open.txt", sticky + "/theirs.txt"}) ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  struct Case {
+    const char* path;
+    std::string host;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\locked\\open.txt", locked + "/open.txt", "new, longer than the old content"},
+      {"C:\\locked\\open.txt", locked + "/open.txt", "short"},
+      {"C:\\sticky\\theirs.txt", sticky + "/theirs.txt", "written in place"},
+  };
+  for (const Case& c : cases) {
+    const ino_t before = inodeOf(c.host);
+    const std::string bytes = c.bytes;
+    const std::string path = c.path;
+    EXPECT_EQ(pel::test::runUnprivileged([&] { return replaceContents(path, bytes).number(); }), 0) << c.path;
+    EXPECT_EQ(root.readFile(c.host), c.bytes) << c.path;
+    EXPECT_EQ(inodeOf(c.host), before) << c.path << ": the same file";
+    EXPECT_EQ(modeOf(c.host), 0666u) << c.path;
+  }
+  EXPECT_EQ(namesIn(locked), std::vector<std::string>{"open.txt"});
+  EXPECT_EQ(namesIn(sticky), std::vector<std::string>{"theirs.txt"}) << "no temporary file is left";
+  ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+}
+
+// Room is checked before the file in place is touched: a file-size limit
+// stands in for a full disk.
+TEST_F(FilesTest, InPlaceDiskFullIs61AndLeavesTheOldContent) {
+  ASSERT_EQ(::link(docs("a.txt").c_str(), docs("second name.txt").c_str()), 0);
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status replaced = replaceContents("C:\\docs\\a.txt", std::string(5000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(replaced.number(), err::DiskFull);
+  EXPECT_EQ(root.readFile(docs("a.txt")), "hello");
+  EXPECT_EQ(inodeOf(docs("a.txt")), inodeOf(docs("second name.txt")));
+}
+
+// A group-shared file saved by a member of its group keeps the group (only
+// the owner, which only root may keep, becomes the saver), so the other
+// members can still read and write it.
+TEST_F(FilesTest, ReplaceContentsKeepsTheGroupOfAGroupSharedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as two members of a group of the test's";
+  constexpr gid_t kShared = 4242;
+  const std::string shared = root.host("drive_c/shared");
+  root.writeFile(shared + "/plan.txt", "first");
+  ASSERT_EQ(::chown(shared.c_str(), 0, kShared), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0770), 0);
+  ASSERT_EQ(::chown((shared + "/plan.txt").c_str(), 0, kShared), 0);
+  ASSERT_EQ(::chmod((shared + "/plan.txt").c_str(), 0660), 0);
+  ASSERT_EQ(pel::test::runAs(65534, 65534, {kShared},
+                             [] { return replaceContents("C:\\shared\\plan.txt", "second").number(); }),
+            0);
+  struct stat st {};
+  ASSERT_EQ(::stat((shared + "/plan.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kShared);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(root.readFile(shared + "/plan.txt"), "second");
+  // Another member reads it and saves it in turn.
+  EXPECT_EQ(pel::test::runAs(65533, 65533, {kShared},
+                             [] {
+                               Result<File> in = openInput("C:\\shared\\plan.txt");
+                               if (!in || *in->readAll() != "second") return 1;
+                               return replaceContents("C:\\shared\\plan.txt", "third").number();
+                             }),
+            0);
+  EXPECT_EQ(root.readFile(shared + "/plan.txt"), "third");
+  ASSERT_EQ(::stat((shared + "/plan.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kShared);
+
+  // In a set-group-ID folder a new file takes the folder's group; a file of
+  // the saver's own group keeps that one.
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+  root.writeFile(shared + "/mine.txt", "mine");
+  ASSERT_EQ(::chown((shared + "/mine.txt").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(pel::test::runAs(65534, 65534, {kShared},
+                             [] { return replaceContents("C:\\shared\\mine.txt", "still mine").number(); }),
+            0);
+  ASSERT_EQ(::stat((shared + "/mine.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(root.readFile(shared + "/mine.txt"), "still mine");
+}
+
 TEST_F(FilesTest, PermissionDenied) {
   // The folder may be written by anyone, so that only the file's own
   // permissions stand in the way.

@@ -185,6 +185,78 @@ TEST_F(ShellTest, AnUnquotedNameIsTriedPrefixByPrefix) {
   EXPECT_EQ(quoted->program, root.host("drive_c/Program Files/Sub Dir/app name.exe"));
 }
 
+// findProgram and startProgram take exactly the file a DOS path names: a
+// program at a prefix of a path with blanks (C:\pel.exe beside C:\pel medium)
+// is never the one.
+TEST_F(ShellTest, FindProgramTakesExactlyTheFileAPathNames) {
+  program(root.host("drive_c/pel.exe"));
+  program(root.host("drive_c/pel medium/pelstore.exe"));
+  program(root.host("drive_c/pel medium/noext"));
+  program(root.host("drive_c/pel medium/notexec.exe"), 0644);
+  root.makeFolder(root.host("drive_c/pel medium/folder.exe"));
+  const std::string pelstore = root.host("drive_c/pel medium/pelstore.exe");
+  struct Case {
+    const char* path;
+    std::string program;  // "": not found
+    int number;
+  };
+  const Case cases[] = {
+      {"C:\\pel medium\\pelstore.exe", pelstore, 0},
+      {"c:/PEL MEDIUM/PELSTORE.EXE", pelstore, 0},
+      {"C:\\PELMED~1\\pelstore.exe", pelstore, 0},
+      {"..\\pel medium\\pelstore.exe", pelstore, 0},
+      {"C:\\pel medium\\noext", root.host("drive_c/pel medium/noext"), 0},
+      {"C:\\pel medium\\pelstore", "", err::FileNotFound},
+      {"C:\\pel medium\\missing.exe", "", err::FileNotFound},
+      {"C:\\pel medium\\pelstore.exe x", "", err::FileNotFound},
+      {"\"C:\\pel medium\\pelstore.exe\"", "", err::FileNotFound},
+      {"C:\\pel medium\\pelstore.exe\r\n", "", err::FileNotFound},
+      {"C:\\pel medium\\folder.exe", "", err::FileNotFound},
+      {"Q:\\pel medium\\pelstore.exe", "", err::FileNotFound},
+      {"", "", err::FileNotFound},
+      {"C:\\pel medium\\notexec.exe", "", err::PermissionDenied},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> f = findProgram(c.path);
+    EXPECT_EQ(f.number(), c.number) << "path \"" << c.path << "\"";
+    if (f && c.number == 0) {
+      EXPECT_EQ(*f, c.program) << "path \"" << c.path << "\"";
+    }
+  }
+  // The command-line search of the same text takes the first prefix.
+  Result<Found> searched = find("C:\\pel medium\\missing.exe");
+  ASSERT_TRUE(searched.ok());
+  EXPECT_EQ(searched->program, root.host("drive_c/pel.exe"));
+
+  Result<int> pid = startProgram("C:\\pel medium\\pelstore.exe", WindowStyle::NormalFocus);
+  ASSERT_TRUE(pid.ok());
+  int status = 0;
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  EXPECT_EQ(root.readFile(record),
+            "argc=0\ncwd=" + root.host("drive_c/work") + "\nPELMORA_SHOW=1\nself=" + pelstore + "\n");
+  EXPECT_EQ(startProgram("C:\\pel medium\\pelstore.exe", 10).number(), err::InvalidProcedureCall);
+  EXPECT_EQ(startProgram("C:\\pel medium\\missing.exe", 1).number(), err::FileNotFound);
+}
+
+// The prefixes of an unquoted command line are bounded: a line of a million
+// blanks is answered at once (tried prefix by prefix in full, it would take
+// hours), and a program at its start still takes the rest as its argument.
+TEST_F(ShellTest, ManyBlanksKeepTheSearchBounded) {
+  program(root.host("drive_c/Program Files/app.exe"));
+  std::string blanks;
+  for (int i = 0; i < 500000; ++i) blanks += "x ";
+  EXPECT_EQ(find(blanks).number(), err::FileNotFound);
+  EXPECT_EQ(find("C:\\" + blanks + "\\pelstore.exe").number(), err::FileNotFound);
+  Result<Found> f = find("C:\\Program Files\\app.exe " + blanks);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f->program, root.host("drive_c/Program Files/app.exe"));
+  EXPECT_EQ(f->arguments, blanks);
+  // Within the bound the search is as before: the whole line, blanks and all.
+  const std::string longName = "C:\\Program Files\\" + std::string(200, 'a') + " " + std::string(40, 'b') + ".exe";
+  program(root.host("drive_c/Program Files/" + std::string(200, 'a') + " " + std::string(40, 'b') + ".exe"));
+  ASSERT_TRUE(find(longName).ok());
+}
+
 TEST_F(ShellTest, TheFirstFileFoundDecidesEvenIfItCannotRun) {
   program(root.host("drive_c/Program.exe"), 0644);
   program(root.host("drive_c/Program Files/app.exe"));

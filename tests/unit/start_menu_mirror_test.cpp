@@ -25,6 +25,7 @@
 
 #include "files.h"
 #include "machine.h"
+#include "start_menu_mirror_format.h"
 #include "temp_root.h"
 
 namespace {
@@ -441,6 +442,38 @@ TEST_F(StartMenuMirror, OddNamesAreWrittenWithTheDesktopEntryEscapes) {
   const auto submenus = menusIn(menus);
   ASSERT_EQ(submenus.count(folderName), 1u) << "the menu file holds the name as XML text";
   EXPECT_EQ(keysOf(readAll(directories + "/" + submenus.at(folderName).directory))["Name"], folderName);
+}
+
+// A folder's name is the key of its submenu in the menu file; what XML
+// cannot hold in any form stands there as U+FFFD, so the file stays
+// well-formed (menusIn fails on a reader's error), and the submenu's shown
+// name, from its directory entry, is the folder's own.
+TEST_F(StartMenuMirror, FolderNamesXmlCannotHoldKeepTheMenuFileWellFormed) {
+  struct Row {
+    const char* folder;
+    const char* key;  // the submenu's <Name> as read back
+  };
+  const Row rows[] = {
+      {"non\xef\xbf\xbe" "character FFFE", "non\xef\xbf\xbd" "character FFFE"},
+      {"non\xef\xbf\xbf" "character FFFF", "non\xef\xbf\xbd" "character FFFF"},
+      {"\xef\xbf\xbe\xef\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"carriage\rreturn", "carriage\rreturn"},
+      {"tab\there", "tab\there"},
+      {"Games <& more>", "Games <& more>"},
+  };
+  // Names a DOS path cannot spell are made on the host; the next change
+  // through the layer mirrors them.
+  for (const Row& r : rows) root.writeFile(startMenu + "/" + r.folder + "/open.exe", "#!/bin/sh\n");
+  root.makeFolder(startMenu + "/Pelmora");
+  ASSERT_TRUE(files::copy("open.exe", "C:\\WINDOWS\\startm~1\\Pelmora\\open.exe"));
+  const auto submenus = menusIn(menus);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.folder);
+    ASSERT_EQ(submenus.count(r.key), 1u);
+    EXPECT_EQ(submenus.at(r.key).entries.size(), 1u);
+    EXPECT_EQ(keysOf(readAll(directories + "/" + submenus.at(r.key).directory))["Name"],
+              pel::start_menu::format::escapeValue(r.folder));
+  }
 }
 
 TEST_F(StartMenuMirror, AProgramWhosePathCannotBeWrittenGetsNoEntryAndTheRestDo) {
