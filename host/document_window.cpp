@@ -15,6 +15,20 @@ namespace pelhost {
 
 namespace ui = pel::ui;
 
+template <typename F>
+auto DocumentWindow::handler(F f) {
+  return [this, f] {
+    struct Running {
+      DocumentWindow& w;
+      explicit Running(DocumentWindow& window) : w(window) { ++w.m_running; }
+      ~Running() {
+        if (--w.m_running == 0 && w.onIdle) w.onIdle();
+      }
+    } running(*this);
+    return f();
+  };
+}
+
 DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
   m_form.setCaption("Pelmora");
   m_form.setBorderStyle(ui::BorderStyle::Sizable);
@@ -28,11 +42,11 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
   m_text1.setVerticalScrollBar(true);
   m_text1.setFont({"Courier New", 9.75, false});
 
-  m_form.onLoad = [this] { load(); };
-  m_form.onResize = [this] { resize(); };
-  m_form.onCloseRequest = [this] { return closeRequest(); };
-  m_text1.onChange = [this] { m_changed = true; };
-  m_text1.onClick = [this] { m_lastUpdated = pel::clock::timeOfDay(); };
+  m_form.onLoad = handler([this] { load(); });
+  m_form.onResize = handler([this] { resize(); });
+  m_form.onCloseRequest = handler([this] { return closeRequest(); });
+  m_text1.onChange = handler([this] { m_changed = true; });
+  m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
 }
 
 void DocumentWindow::minimize() { m_form.setWindowState(ui::WindowState::Minimized); }
@@ -53,7 +67,9 @@ void DocumentWindow::load() {
 // Opens the pending path. While the first-time flag is set a failing step is
 // passed over (the window is captioned untitled and the next step runs), so a
 // missing file named on the command line is created empty; otherwise the
-// first failure shows "file not found" and ends the load.
+// first failure shows "file not found" and ends the load. A window closed
+// while that box was up (by the close timer, say) stops there and is left as
+// it was closed.
 void DocumentWindow::loadFile() {
   const std::string path = m_editor.pendingPath;
   pel::files::File file;
@@ -65,6 +81,7 @@ void DocumentWindow::loadFile() {
       return false;  // go on with the next step
     }
     ui::msgBox("file not found", ui::mb::OkOnly, "Error");
+    if (!isOpen()) return true;
     m_form.setCaption(UntitledCaption);
     return true;  // the load ends here
   };

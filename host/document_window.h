@@ -4,6 +4,7 @@
 // its text, tracks whether the text changed, and on a close request with
 // unsaved changes hands the save to the `save` program.
 
+#include <functional>
 #include <string>
 
 #include "form.h"
@@ -35,7 +36,18 @@ class DocumentWindow {
   pel::ui::Form& form() { return m_form; }
   pel::ui::TextBox& textBox() { return m_text1; }
 
+  // Whether one of the window's handlers is running: one that waits for a
+  // message box lets other events (link calls, timers) run meanwhile, and it
+  // comes back to this window afterwards, so the window must not go before.
+  bool running() const { return m_running > 0; }
+  // Runs when the last running handler has returned.
+  std::function<void()> onIdle;
+
  private:
+  // Wraps one of the window's handlers so that it counts as running.
+  template <typename F>
+  auto handler(F f);
+
   void load();
   void loadFile();
   void resize();
@@ -50,6 +62,7 @@ class DocumentWindow {
   bool m_changed = false;  // pChanged
   int m_lastUpdated = 0;   // LastUpdated, seconds since midnight
   std::string m_loadBuffer = std::string(LoadLength, '\0');
+  int m_running = 0;
 };
 
 }  // namespace pelhost

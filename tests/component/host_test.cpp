@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 #include "clock.h"
 #include "codepage.h"
@@ -19,8 +21,10 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "machine.h"
+#include "msgbox.h"
 #include "screen.h"
 #include "temp_root.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -443,3 +447,71 @@ TEST_F(HostTest, DocumentWindowLayoutInTwips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box up in this process, as the user sees it: while it waits, the
+// test's steps run as the events that come meanwhile would (link calls, timer
+// ticks), and then the box is answered OK. Only the first box runs them.
+class BoxUp {
+ public:
+  explicit BoxUp(std::function<void()> meanwhile) {
+    s_meanwhile = std::move(meanwhile);
+    unsetenv("PELMORA_UI_SCRIPT");
+    pel::app::setInProcessBox(&BoxUp::shown);
+  }
+  ~BoxUp() {
+    pel::app::setInProcessBox(&pel::ui::showBoxInProcess);
+    s_meanwhile = nullptr;
+  }
+  static int shownCount() { return s_shown; }
+
+ private:
+  static std::optional<pel::app::Answer> shown(const pel::app::Box&) {
+    ++s_shown;
+    if (auto steps = std::exchange(s_meanwhile, nullptr)) steps();
+    return pel::app::Answer::Ok;
+  }
+  static inline std::function<void()> s_meanwhile;
+  static inline int s_shown = 0;
+};
+
+}  // namespace
+
+// A load waits for its "file not found" box; meanwhile its window is closed
+// (as the close timer does) and the next path takes its slot. The load comes
+// back to the window it belongs to, which has not gone, and stops there; the
+// window goes through the event loop afterwards.
+TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) {
+  startEditor();
+  form->splashTimer().onTick();  // an untitled window that stays open
+  ASSERT_FALSE(editor->firstTime);
+  const std::string other = file("other.txt", "other text");
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 5);
+  DocumentWindow* halfLoaded = nullptr;
+  BoxUp box([&] {
+    halfLoaded = slot(2);
+    ASSERT_NE(halfLoaded, nullptr);
+    halfLoaded->clearChanged();
+    ASSERT_TRUE(halfLoaded->form().unload());
+    poke(other);
+    EXPECT_NE(slot(2), halfLoaded) << "the next path takes the closed window's slot";
+    EXPECT_EQ(editor->docs.leaving(), 1) << "the window whose load waits has not gone";
+  });
+  const int shownBefore = BoxUp::shownCount();
+  poke(dos(work + "/missing.txt"));
+
+  EXPECT_EQ(BoxUp::shownCount(), shownBefore + 1) << "the one box, \"file not found\"";
+  ASSERT_NE(halfLoaded, nullptr);
+  EXPECT_EQ(slot(2)->caption(), other);
+  EXPECT_EQ(slot(2)->text(), "other text");
+  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(pel::test::g_ends, 0);
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), other) << "the window that left is never chosen";
+  EXPECT_EQ(editor->docs.leaving(), 1) << "never destroyed at once, not even after its handler";
+  EXPECT_TRUE(pel::test::waitFor([&] {
+    QCoreApplication::processEvents();
+    return editor->docs.leaving() == 0;
+  })) << "the event loop destroys it";
+}
