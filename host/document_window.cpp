@@ -71,7 +71,7 @@ void DocumentWindow::load() {
 // while that box was up (by the close timer, say) stops there and is left as
 // it was closed.
 void DocumentWindow::loadFile() {
-  const std::string path = m_editor.pendingPath;
+  const std::string path = fullPath(m_editor.pendingPath);
   pel::files::File file;
   long long fileSize = 0;
 
@@ -106,6 +106,18 @@ void DocumentWindow::loadFile() {
   m_form.setCaption(path);
   file.close();
   warnIfCut(fileSize);
+}
+
+// A path that does not name both its drive and its root ("notes.txt",
+// "..\notes.txt", "\notes.txt", "C:notes.txt") names the file it names from
+// the editor's current drive and folders now, as the file is opened: the
+// caption, to which a save writes, is that file's full path, whatever folder
+// is current when the save runs. A full path is kept as it was written; text
+// that is no path stays as it is and fails to open.
+std::string DocumentWindow::fullPath(const std::string& path) {
+  if (pel::dospath::isFullyQualified(path)) return path;
+  pel::Result<pel::dospath::FullPath> full = pel::machine::resolve(path);
+  return full ? full->text() : path;
 }
 
 void DocumentWindow::warnIfCut(long long fileSize) {

@@ -55,6 +55,7 @@ class DocumentWindow {
   bool closeRequest();
   bool answerYes();
   void warnIfCut(long long fileSize);
+  static std::string fullPath(const std::string& path);
 
   Editor& m_editor;
   pel::ui::Form m_form{"Form1"};

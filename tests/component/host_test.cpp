@@ -515,3 +515,56 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
     return editor->docs.leaving() == 0;
   })) << "the event loop destroys it";
 }
+
+// A path that does not name both its drive and its root names the file it
+// names from the editor's current drive and folders when the window opens it,
+// and the caption (which a save writes to) is that file's full DOS path, also
+// after the current folder has changed. A full path keeps its caption as
+// written.
+TEST_F(HostTest, ARelativePathOpensFromTheCurrentFolderAndCaptionsTheFullPath) {
+  const std::string notes = work + "/notes.txt";
+  const std::string up = root.host("up.txt");
+  const std::string onC = root.host("drive_c/x.txt");
+  for (const auto& [path, bytes] : {std::pair{notes, "notes"}, {up, "up"}, {onC, "on C"}}) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  const std::string workOnZ = dos(work).substr(2);  // "\tmp\...\root\work"
+  struct Row {
+    const char* name;
+    std::string poked;
+    std::string caption;
+    std::string text;
+  } rows[] = {
+      {"a name", "notes.txt", dos(notes), "notes"},
+      {"this folder", ".\\notes.txt", dos(notes), "notes"},
+      {"down and up again, / as a separator", "sub/../notes.txt", dos(notes), "notes"},
+      {"the folder above", "..\\up.txt", dos(up), "up"},
+      {"the current drive's root", workOnZ + "\\notes.txt", dos(notes), "notes"},
+      {"another drive's own folder", "c:x.txt", "C:\\x.txt", "on C"},
+      {"a full path, as written", "Z:" + notes, "Z:" + notes, "notes"},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    pel::machine::resetForTesting();  // Z:'s folder is work, C:'s its root
+    startEditor();
+    editor->firstTime = false;
+    poke(r.poked);
+    ASSERT_NE(slot(1), nullptr) << r.name;
+    EXPECT_EQ(slot(1)->caption(), r.caption) << r.name;
+    EXPECT_EQ(slot(1)->text(), r.text) << r.name;
+    ASSERT_TRUE(pel::machine::chDir("C:\\WINDOWS")) << r.name;
+    ASSERT_TRUE(pel::machine::chDrive("C:")) << r.name;
+    poke("?GetFileName");
+    EXPECT_EQ(reply(), r.caption) << r.name << ": the name does not follow the current folder";
+  }
+}
+
+// The same for the command line (a relative name given to ./run.sh): a
+// missing file is created where it names, and captioned with its full path.
+TEST_F(HostTest, ARelativeCommandLineOpensFromTheCurrentFolder) {
+  startEditor("new.txt");
+  form->splashTimer().onTick();
+  ASSERT_NE(slot(1), nullptr);
+  EXPECT_EQ(slot(1)->caption(), dos(work + "/new.txt"));
+  EXPECT_TRUE(std::ifstream(work + "/new.txt").good()) << "created empty in the current folder";
+}
