@@ -12,7 +12,7 @@
 #      connections that came and went; RssAnon before and after, of the
 #      editor and of the stand-in server (link_client_bench serve)
 #
-#   bench/host_soak.sh [build-dir] [windows]      # default: build, 1200
+#   bench/host_soak.sh [build-dir] [windows]      # default: build, 1200 (at least 1000)
 #
 # Needs Xvfb, python3 with Xlib and dbus (apt-get install xvfb python3-xlib
 # python3-dbus).
@@ -20,6 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 count=${2:-1200}
+((count >= 1000)) || { echo "the growth is measured from window 200 to window 1000: give at least 1000" >&2; exit 1; }
 py=/usr/bin/python3
 [[ -x $build/medium/pelhost.exe ]] || { echo "no $build/medium/pelhost.exe: build it first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
@@ -52,7 +53,7 @@ pids+=("$editor")
 wait_for_name org.pelmora.dde.Pelhost
 # The splash passes and opens the first window, which stays open.
 "$py" "$here/host_soak.py" windows "$editor" "$count" 1 200 1000 "$count" >"$work/editor.txt"
-"$build/bench/bare_text_windows" "$count" 1 200 1000 "$count" >"$work/bare.txt"
+"$build/bench/bare_text_windows" "$count" 1 200 1000 "$count" >"$work/bare.txt" 2>/dev/null
 for who in editor bare; do
   f=$work/$who.txt
   grow=$(($(kib_at 1000 "$f") - $(kib_at 200 "$f")))
