@@ -15,16 +15,16 @@ namespace pelhost {
 
 namespace ui = pel::ui;
 
+DocumentWindow::Running::Running(DocumentWindow& window) : m_window(window) { ++m_window.m_running; }
+
+DocumentWindow::Running::~Running() {
+  if (--m_window.m_running == 0 && m_window.onIdle) m_window.onIdle();
+}
+
 template <typename F>
 auto DocumentWindow::handler(F f) {
   return [this, f] {
-    struct Running {
-      DocumentWindow& w;
-      explicit Running(DocumentWindow& window) : w(window) { ++w.m_running; }
-      ~Running() {
-        if (--w.m_running == 0 && w.onIdle) w.onIdle();
-      }
-    } running(*this);
+    Running running(*this);
     return f();
   };
 }
@@ -49,7 +49,20 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor) {
   m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
 }
 
-void DocumentWindow::minimize() { m_form.setWindowState(ui::WindowState::Minimized); }
+void DocumentWindow::show() {
+  Running running(*this);
+  m_form.show();
+}
+
+void DocumentWindow::unload() {
+  Running running(*this);
+  m_form.unload();
+}
+
+void DocumentWindow::minimize() {
+  Running running(*this);
+  m_form.setWindowState(ui::WindowState::Minimized);
+}
 
 void DocumentWindow::load() {
   m_lastUpdated = pel::clock::timeOfDay();

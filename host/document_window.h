@@ -21,8 +21,8 @@ class DocumentWindow {
 
   explicit DocumentWindow(Editor& editor);
 
-  void show() { m_form.show(); }
-  void unload() { m_form.unload(); }
+  void show();
+  void unload();
   void minimize();
   bool isOpen() const { return m_form.loaded(); }
 
@@ -36,14 +36,27 @@ class DocumentWindow {
   pel::ui::Form& form() { return m_form; }
   pel::ui::TextBox& textBox() { return m_text1; }
 
-  // Whether one of the window's handlers is running: one that waits for a
-  // message box lets other events (link calls, timers) run meanwhile, and it
-  // comes back to this window afterwards, so the window must not go before.
+  // Whether one of the window's handlers runs, or a show or unload the
+  // editor asked for: one that waits (for a message box, or for the window
+  // system while a window is shown) lets other events (link calls, timers,
+  // close requests) run meanwhile, and it comes back to this window
+  // afterwards, so the window must not go before.
   bool running() const { return m_running > 0; }
-  // Runs when the last running handler has returned.
+  // Runs when the last of them has returned.
   std::function<void()> onIdle;
 
  private:
+  // The window counts as running while one of these lives.
+  class Running {
+   public:
+    explicit Running(DocumentWindow& window);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    DocumentWindow& m_window;
+  };
   // Wraps one of the window's handlers so that it counts as running.
   template <typename F>
   auto handler(F f);
