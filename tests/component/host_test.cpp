@@ -510,6 +510,7 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
   poke("?GetFileName");
   EXPECT_EQ(reply(), other) << "the window that left is never chosen";
   EXPECT_EQ(editor->docs.leaving(), 1) << "never destroyed at once, not even after its handler";
+  EXPECT_EQ(halfLoaded->caption(), "Pelmora") << "its load stopped at the box, the window left as it closed";
   EXPECT_TRUE(pel::test::waitFor([&] {
     QCoreApplication::processEvents();
     return editor->docs.leaving() == 0;
