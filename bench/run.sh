@@ -9,6 +9,8 @@
 #   bench/save.sh           save.exe against busctl (skipped when absent)
 #   bench/pick_startup.sh   pelpick until its window shows, against a bare
 #                           Qt Widgets window
+#   bench/host_soak.sh      the editor's memory over 1200 windows, against a
+#                           bare Qt program, and the link's over 20,000 calls
 #
 #   bench/run.sh [build-dir]          # default: build
 #
@@ -27,7 +29,7 @@ echo "qt: $(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failed=()
-for bench in host link_client save pick_startup; do
+for bench in host link_client save pick_startup host_soak; do
   script=$here/$bench.sh
   if [[ ! -x $script ]]; then
     echo

@@ -15,6 +15,20 @@ namespace pelhost {
 
 namespace ui = pel::ui;
 
+DocumentWindow::Running::Running(DocumentWindow& window) : m_window(window) { ++m_window.m_running; }
+
+DocumentWindow::Running::~Running() {
+  if (--m_window.m_running == 0 && m_window.onIdle) m_window.onIdle();
+}
+
+template <typename F>
+auto DocumentWindow::handler(F f) {
+  return [this, f] {
+    Running running(*this);
+    return f();
+  };
+}
+
 DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.newWindowId()) {
   m_form.setCaption("Pelmora");
   m_form.setBorderStyle(ui::BorderStyle::Sizable);
@@ -28,14 +42,27 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_text1.setVerticalScrollBar(true);
   m_text1.setFont({"Courier New", 9.75, false});
 
-  m_form.onLoad = [this] { load(); };
-  m_form.onResize = [this] { resize(); };
-  m_form.onCloseRequest = [this] { return closeRequest(); };
-  m_text1.onChange = [this] { m_changed = true; };
-  m_text1.onClick = [this] { m_lastUpdated = pel::clock::timeOfDay(); };
+  m_form.onLoad = handler([this] { load(); });
+  m_form.onResize = handler([this] { resize(); });
+  m_form.onCloseRequest = handler([this] { return closeRequest(); });
+  m_text1.onChange = handler([this] { m_changed = true; });
+  m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
 }
 
-void DocumentWindow::minimize() { m_form.setWindowState(ui::WindowState::Minimized); }
+void DocumentWindow::show() {
+  Running running(*this);
+  m_form.show();
+}
+
+void DocumentWindow::unload() {
+  Running running(*this);
+  m_form.unload();
+}
+
+void DocumentWindow::minimize() {
+  Running running(*this);
+  m_form.setWindowState(ui::WindowState::Minimized);
+}
 
 void DocumentWindow::stampMostRecent() {
   m_lastUpdated = std::max(pel::clock::timeOfDay(), m_editor.docs.newestStampExcept(this) + 1);
@@ -57,9 +84,11 @@ void DocumentWindow::load() {
 // Opens the pending path. While the first-time flag is set a failing step is
 // passed over (the window is captioned untitled and the next step runs), so a
 // missing file named on the command line is created empty; otherwise the
-// first failure shows "file not found" and ends the load.
+// first failure shows "file not found" and ends the load. A window closed
+// while that box was up (by the close timer, say) stops there and is left as
+// it was closed.
 void DocumentWindow::loadFile() {
-  const std::string path = m_editor.pendingPath;
+  const std::string path = fullPath(m_editor.pendingPath);
   pel::files::File file;
   long long fileSize = 0;
 
@@ -69,6 +98,7 @@ void DocumentWindow::loadFile() {
       return false;  // go on with the next step
     }
     ui::msgBox("file not found", ui::mb::OkOnly, "Error");
+    if (!isOpen()) return true;
     m_form.setCaption(UntitledCaption);
     return true;  // the load ends here
   };
@@ -93,6 +123,18 @@ void DocumentWindow::loadFile() {
   m_form.setCaption(path);
   file.close();
   warnIfCut(fileSize);
+}
+
+// A path that does not name both its drive and its root ("notes.txt",
+// "..\notes.txt", "\notes.txt", "C:notes.txt") names the file it names from
+// the editor's current drive and folders now, as the file is opened: the
+// caption, to which a save writes, is that file's full path, whatever folder
+// is current when the save runs. A full path is kept as it was written; text
+// that is no path stays as it is and fails to open.
+std::string DocumentWindow::fullPath(const std::string& path) {
+  if (pel::dospath::isFullyQualified(path)) return path;
+  pel::Result<pel::dospath::FullPath> full = pel::machine::resolve(path);
+  return full ? full->text() : path;
 }
 
 void DocumentWindow::warnIfCut(long long fileSize) {

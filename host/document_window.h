@@ -4,6 +4,7 @@
 // its text, tracks whether the text changed, and on a close request with
 // unsaved changes hands the save to the `save` program.
 
+#include <functional>
 #include <string>
 
 #include "form.h"
@@ -20,8 +21,8 @@ class DocumentWindow {
 
   explicit DocumentWindow(Editor& editor);
 
-  void show() { m_form.show(); }
-  void unload() { m_form.unload(); }
+  void show();
+  void unload();
   void minimize();
   bool isOpen() const { return m_form.loaded(); }
 
@@ -40,7 +41,31 @@ class DocumentWindow {
   pel::ui::Form& form() { return m_form; }
   pel::ui::TextBox& textBox() { return m_text1; }
 
+  // Whether one of the window's handlers runs, or a show or unload the
+  // editor asked for: one that waits (for a message box, or for the window
+  // system while a window is shown) lets other events (link calls, timers,
+  // close requests) run meanwhile, and it comes back to this window
+  // afterwards, so the window must not go before.
+  bool running() const { return m_running > 0; }
+  // Runs when the last of them has returned.
+  std::function<void()> onIdle;
+
  private:
+  // The window counts as running while one of these lives.
+  class Running {
+   public:
+    explicit Running(DocumentWindow& window);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    DocumentWindow& m_window;
+  };
+  // Wraps one of the window's handlers so that it counts as running.
+  template <typename F>
+  auto handler(F f);
+
   void load();
   void loadFile();
   void resize();
@@ -48,6 +73,7 @@ class DocumentWindow {
   bool closeRequest();
   bool answerYes();
   void warnIfCut(long long fileSize);
+  static std::string fullPath(const std::string& path);
 
   Editor& m_editor;
   const int m_id;
@@ -56,6 +82,7 @@ class DocumentWindow {
   bool m_changed = false;  // pChanged
   int m_lastUpdated = 0;   // LastUpdated, seconds since midnight
   std::string m_loadBuffer = std::string(LoadLength, '\0');
+  int m_running = 0;
 };
 
 }  // namespace pelhost

@@ -4,7 +4,10 @@
 
 namespace pelhost {
 
-Registry::Registry() = default;
+Registry::Registry() {
+  m_destroy.onTick = [this] { destroyIdle(); };
+}
+
 Registry::~Registry() = default;
 
 DocumentWindow* Registry::at(int i) const {
@@ -23,9 +26,22 @@ std::optional<int> Registry::freeSlot() const {
 
 DocumentWindow& Registry::put(int slot, std::unique_ptr<DocumentWindow> window) {
   if (m_slots[slot].get() == m_mostRecent) m_mostRecent = nullptr;
+  if (m_slots[slot]) leave(std::move(m_slots[slot]));
   m_slots[slot] = std::move(window);
   m_lastIndex = std::max(m_lastIndex, slot);
   return *m_slots[slot];
+}
+
+void Registry::leave(std::unique_ptr<DocumentWindow> window) {
+  window->onIdle = [this] { m_destroy.setEnabled(true); };
+  m_leaving.push_back(std::move(window));
+  m_destroy.setEnabled(true);
+}
+
+// From the event loop: the windows that left and run no handler go.
+void Registry::destroyIdle() {
+  m_destroy.setEnabled(false);
+  std::erase_if(m_leaving, [](const std::unique_ptr<DocumentWindow>& w) { return !w->running(); });
 }
 
 int Registry::openCount() const {

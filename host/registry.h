@@ -6,10 +6,18 @@
 // chosen again: scans skip it. A new window takes the first slot whose window
 // has closed before the registry grows, so an open window never drops out and
 // ten open windows are the limit.
+//
+// The registry never destroys a window at once: a closed window whose slot is
+// taken again is handed to the event loop and goes there, once none of its
+// handlers runs (a load waiting for its "file not found" box may have seen
+// its window closed and its slot taken meanwhile).
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "timer.h"
 
 namespace pelhost {
 
@@ -26,7 +34,8 @@ class Registry {
   DocumentWindow* at(int i) const;
   // The slot a new window takes, or nullopt when ten windows are open.
   std::optional<int> freeSlot() const;
-  // Puts a new window into a slot from freeSlot(); a closed window there goes.
+  // Puts a new window into a slot from freeSlot(); a closed window there
+  // leaves the registry and goes through the event loop.
   DocumentWindow& put(int slot, std::unique_ptr<DocumentWindow> window);
   // Highest slot in use.
   int lastIndex() const { return m_lastIndex; }
@@ -45,10 +54,18 @@ class Registry {
   // The greatest stamp among open windows but `except` (0 when none).
   int newestStampExcept(const DocumentWindow* except) const;
 
+  // Windows that have left their slots and not yet gone.
+  int leaving() const { return static_cast<int>(m_leaving.size()); }
+
  private:
+  void leave(std::unique_ptr<DocumentWindow> window);
+  void destroyIdle();
+
   std::array<std::unique_ptr<DocumentWindow>, Slots + 1> m_slots;
   DocumentWindow* m_mostRecent = nullptr;
   int m_lastIndex = 0;
+  std::vector<std::unique_ptr<DocumentWindow>> m_leaving;
+  pel::ui::Timer m_destroy{1, false};  // at the next turn of the event loop
 };
 
 }  // namespace pelhost

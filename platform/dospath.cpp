@@ -135,6 +135,10 @@ std::optional<FullPath> resolve(std::string_view path, const CurrentDirs& cwd) {
   return out;
 }
 
+bool isFullyQualified(std::string_view path) {
+  return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
+}
+
 bool isValidName(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {

@@ -46,6 +46,10 @@ struct CurrentDirs {
 // Resolves `path` against the current drive and directories.
 std::optional<FullPath> resolve(std::string_view path, const CurrentDirs& cwd);
 
+// Whether `path` names its drive and starts at that drive's root ("C:\a",
+// "z:/tmp"), so that no current drive or directory takes part in it.
+bool isFullyQualified(std::string_view path);
+
 // Whether `name` can be one component of a path: not empty, none of
 // \ / : < > " | ? * and no control character.
 bool isValidName(std::string_view name);

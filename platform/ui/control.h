@@ -46,6 +46,10 @@ class Control {
   // window, keeps what the widget holds and lets it go with its window.
   QWidget* widget() const { return m_widget; }
   void materialize(QWidget* parent);
+  // Whether the control draws with its form's colours (its background shows
+  // through, or its text takes the form's colour). A text box draws with its
+  // own window colours only.
+  virtual bool drawsWithFormColours() const { return true; }
 
  protected:
   virtual QWidget* createWidget(QWidget* parent) = 0;

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+#include <map>
 
 #include "application.h"
 #include "control.h"
@@ -29,9 +30,24 @@ void Form::setMinButton(bool on) { m_minButton = on; }
 void Form::setMaxButton(bool on) { m_maxButton = on; }
 void Form::setShowInTaskbar(bool on) { m_showInTaskbar = on; }
 
+namespace {
+
+// One icon for each picture, decoded once and shared by every window that
+// shows it: a QIcon made afresh decodes its file again, and the pictures the
+// window system is given, scaled from it, stay in Qt's picture cache under
+// that icon's own key.
+const QIcon& sharedIcon(const std::string& resourcePath) {
+  static std::map<std::string, QIcon> icons;
+  auto it = icons.find(resourcePath);
+  if (it == icons.end()) it = icons.emplace(resourcePath, QIcon(qt::str(resourcePath))).first;
+  return it->second;
+}
+
+}  // namespace
+
 void Form::setIcon(std::string resourcePath) {
   m_icon = std::move(resourcePath);
-  if (m_window) m_window->setWindowIcon(QIcon(qt::str(m_icon)));
+  if (m_window) m_window->setWindowIcon(sharedIcon(m_icon));
 }
 
 void Form::setFont(Font font) {
@@ -170,13 +186,25 @@ void Form::makeWindow() {
   m_window = new FormWindow(*this, flags);
   m_window->setObjectName(qt::str(m_name));
   m_window->setWindowTitle(qt::str(m_caption));
-  if (!m_icon.empty()) m_window->setWindowIcon(QIcon(qt::str(m_icon)));
+  if (!m_icon.empty()) m_window->setWindowIcon(sharedIcon(m_icon));
   m_window->setFont(qt::font(m_font));
+  // The form's colours reach its controls through the window's palette, but
+  // only where a control draws with them. Every widget under a palette of
+  // its own is given a palette of its own, and the style keeps the pictures
+  // it draws (scroll bars, frames) in Qt's picture cache under a key of that
+  // palette, key and picture staying after the window has gone: a window
+  // opened again and again would leave a trail of them. A window of text
+  // boxes only paints its own background and leaves the palette as it is.
   QPalette pal = m_window->palette();
-  pal.setColor(QPalette::Window, qt::color(m_back, pal));
-  pal.setColor(QPalette::WindowText, qt::color(m_fore, pal));
-  m_window->setPalette(pal);
-  m_window->setAutoFillBackground(true);
+  QColor back = qt::color(m_back, pal);
+  if (std::any_of(m_controls.begin(), m_controls.end(), [](Control* c) { return c->drawsWithFormColours(); })) {
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, qt::color(m_fore, pal));
+    m_window->setPalette(pal);
+    m_window->setAutoFillBackground(true);
+  } else {
+    m_window->setBackground(back);
+  }
   applyGeometry();
   // Controls take part in the tab order by their tab index, then by creation.
   std::vector<Control*> ordered = m_controls;

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include "form.h"
@@ -16,6 +18,16 @@ void FormWindow::release() {
   m_form = nullptr;
   hide();
   deleteLater();
+}
+
+void FormWindow::setBackground(const QColor& colour) {
+  m_background = colour;
+  update();
+}
+
+void FormWindow::paintEvent(QPaintEvent* e) {
+  if (m_background.isValid()) QPainter(this).fillRect(e->rect(), m_background);
+  QWidget::paintEvent(e);
 }
 
 void FormWindow::closeEvent(QCloseEvent* e) {

@@ -33,6 +33,7 @@ class TextBox : public Control, public LinkCarrier {
   void setMultiLine(bool on) { m_multiLine = on; }
   void setVerticalScrollBar(bool on) { m_vScroll = on; }
   void setLocked(bool on);
+  bool drawsWithFormColours() const override { return false; }
 
   std::function<void()> onChange;
   std::function<void()> onClick;

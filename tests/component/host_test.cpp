@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 #include "clock.h"
 #include "codepage.h"
@@ -20,8 +21,10 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "machine.h"
+#include "msgbox.h"
 #include "screen.h"
 #include "temp_root.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -792,3 +795,125 @@ TEST_F(HostTest, DocumentWindowLayoutInTwips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box up in this process, as the user sees it: while it waits, the
+// test's steps run as the events that come meanwhile would (link calls, timer
+// ticks), and then the box is answered OK. Only the first box runs them.
+class BoxUp {
+ public:
+  explicit BoxUp(std::function<void()> meanwhile) {
+    s_meanwhile = std::move(meanwhile);
+    unsetenv("PELMORA_UI_SCRIPT");
+    pel::app::setInProcessBox(&BoxUp::shown);
+  }
+  ~BoxUp() {
+    pel::app::setInProcessBox(&pel::ui::showBoxInProcess);
+    s_meanwhile = nullptr;
+  }
+  static int shownCount() { return s_shown; }
+
+ private:
+  static std::optional<pel::app::Answer> shown(const pel::app::Box&) {
+    ++s_shown;
+    if (auto steps = std::exchange(s_meanwhile, nullptr)) steps();
+    return pel::app::Answer::Ok;
+  }
+  static inline std::function<void()> s_meanwhile;
+  static inline int s_shown = 0;
+};
+
+}  // namespace
+
+// A load waits for its "file not found" box; meanwhile its window is closed
+// (as the close timer does) and the next path takes its slot. The load comes
+// back to the window it belongs to, which has not gone, and stops there; the
+// window goes through the event loop afterwards.
+TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) {
+  startEditor();
+  form->splashTimer().onTick();  // an untitled window that stays open
+  ASSERT_FALSE(editor->firstTime);
+  const std::string other = file("other.txt", "other text");
+  pel::clock::setTimeOfDayForTesting(10 * 3600 + 5);
+  DocumentWindow* halfLoaded = nullptr;
+  BoxUp box([&] {
+    halfLoaded = slot(2);
+    ASSERT_NE(halfLoaded, nullptr);
+    halfLoaded->clearChanged();
+    ASSERT_TRUE(halfLoaded->form().unload());
+    poke(other);
+    EXPECT_NE(slot(2), halfLoaded) << "the next path takes the closed window's slot";
+    EXPECT_EQ(editor->docs.leaving(), 1) << "the window whose load waits has not gone";
+  });
+  const int shownBefore = BoxUp::shownCount();
+  poke(dos(work + "/missing.txt"));
+
+  EXPECT_EQ(BoxUp::shownCount(), shownBefore + 1) << "the one box, \"file not found\"";
+  ASSERT_NE(halfLoaded, nullptr);
+  EXPECT_EQ(slot(2)->caption(), other);
+  EXPECT_EQ(slot(2)->text(), "other text");
+  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(pel::test::g_ends, 0);
+  poke("?GetFileName");
+  EXPECT_EQ(reply(), other) << "the window that left is never chosen";
+  EXPECT_EQ(editor->docs.leaving(), 1) << "never destroyed at once, not even after its handler";
+  EXPECT_EQ(halfLoaded->caption(), "Pelmora") << "its load stopped at the box, the window left as it closed";
+  EXPECT_TRUE(pel::test::waitFor([&] {
+    QCoreApplication::processEvents();
+    return editor->docs.leaving() == 0;
+  })) << "the event loop destroys it";
+}
+
+// A path that does not name both its drive and its root names the file it
+// names from the editor's current drive and folders when the window opens it,
+// and the caption (which a save writes to) is that file's full DOS path, also
+// after the current folder has changed. A full path keeps its caption as
+// written.
+TEST_F(HostTest, ARelativePathOpensFromTheCurrentFolderAndCaptionsTheFullPath) {
+  const std::string notes = work + "/notes.txt";
+  const std::string up = root.host("up.txt");
+  const std::string onC = root.host("drive_c/x.txt");
+  for (const auto& [path, bytes] : {std::pair{notes, "notes"}, {up, "up"}, {onC, "on C"}}) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  const std::string workOnZ = dos(work).substr(2);  // "\tmp\...\root\work"
+  struct Row {
+    const char* name;
+    std::string poked;
+    std::string caption;
+    std::string text;
+  } rows[] = {
+      {"a name", "notes.txt", dos(notes), "notes"},
+      {"this folder", ".\\notes.txt", dos(notes), "notes"},
+      {"down and up again, / as a separator", "sub/../notes.txt", dos(notes), "notes"},
+      {"the folder above", "..\\up.txt", dos(up), "up"},
+      {"the current drive's root", workOnZ + "\\notes.txt", dos(notes), "notes"},
+      {"another drive's own folder", "c:x.txt", "C:\\x.txt", "on C"},
+      {"a full path, as written", "Z:" + notes, "Z:" + notes, "notes"},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    pel::machine::resetForTesting();  // Z:'s folder is work, C:'s its root
+    startEditor();
+    editor->firstTime = false;
+    poke(r.poked);
+    ASSERT_NE(slot(1), nullptr) << r.name;
+    EXPECT_EQ(slot(1)->caption(), r.caption) << r.name;
+    EXPECT_EQ(slot(1)->text(), r.text) << r.name;
+    ASSERT_TRUE(pel::machine::chDir("C:\\WINDOWS")) << r.name;
+    ASSERT_TRUE(pel::machine::chDrive("C:")) << r.name;
+    poke("?GetFileName");
+    EXPECT_EQ(reply(), r.caption) << r.name << ": the name does not follow the current folder";
+  }
+}
+
+// The same for the command line (a relative name given to ./run.sh): a
+// missing file is created where it names, and captioned with its full path.
+TEST_F(HostTest, ARelativeCommandLineOpensFromTheCurrentFolder) {
+  startEditor("new.txt");
+  form->splashTimer().onTick();
+  ASSERT_NE(slot(1), nullptr);
+  EXPECT_EQ(slot(1)->caption(), dos(work + "/new.txt"));
+  EXPECT_TRUE(std::ifstream(work + "/new.txt").good()) << "created empty in the current folder";
+}

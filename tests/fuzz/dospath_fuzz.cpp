@@ -73,6 +73,10 @@ void pureRules(std::string_view cwdText, std::string_view path, std::string_view
     cwd.dirs[static_cast<std::size_t>(here->drive - 'A')] = here->parts;
   }
   const std::optional<dospath::FullPath> full = dospath::resolve(path, cwd);
+  // A fully qualified path takes nothing from the current drive and folders.
+  if (dospath::isFullyQualified(path)) {
+    PEL_FUZZ_CHECK(full == dospath::resolve(path, dospath::CurrentDirs{}), describe(cwdText, path));
+  }
   if (!full) return;
   checkFull(*full, describe(cwdText, path));
 

@@ -111,6 +111,19 @@ TEST(DosPathTest, IsValidName) {
   for (const Case& c : cases) EXPECT_EQ(isValidName(c.name), c.valid) << "name \"" << c.name << "\"";
 }
 
+TEST(DosPathTest, IsFullyQualified) {
+  struct Case {
+    const char* path;
+    bool full;
+  };
+  const Case cases[] = {
+      {"C:\\docs\\a.txt", true}, {"z:/tmp/a", true},   {"C:\\", true},    {"C:", false},
+      {"C:a.txt", false},         {"\\docs\\a.txt", false}, {"a.txt", false}, {"..\\a.txt", false},
+      {"1:\\a", false},           {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isFullyQualified(c.path), c.full) << "path \"" << c.path << "\"";
+}
+
 TEST(DosPathTest, MatchesPattern) {
   struct Case {
     const char* name;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -715,6 +716,40 @@ TEST_F(ButtonsTest, LabelCaptionPaintsAtOnce) {
   QImage image = w->grab().toImage();
   EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(255, 255, 0));
   EXPECT_NE(image.pixelColor(0, 0), QColor(255, 255, 0));
+}
+
+// A form's back colour shows beside its controls, whether one of them draws
+// with the form's colours (a label) or all draw with their own (text boxes,
+// where the window paints its background itself).
+TEST_F(ButtonsTest, AFormShowsItsBackColourBesideItsControls) {
+  for (bool withLabel : {false, true}) {
+    Form form("Form1");
+    form.setBackColor(0x0000FFFF);  // yellow
+    TextBox box(form, "Text1");
+    box.setBounds({0, 0, 1500, 600});
+    std::optional<Label> label;
+    if (withLabel) label.emplace(form, "Label1", "a label");
+    if (label) label->setBounds({0, 1000, 1500, 300});
+    showForm(form);
+    const QImage shot = form.window()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(255, 255, 0))
+        << (withLabel ? "with a label" : "text boxes only");
+    EXPECT_NE(shot.pixelColor(20, 10), QColor(255, 255, 0)) << "the text box draws its own window colour";
+  }
+}
+
+// Windows of one picture share one icon: it is decoded once, and what the
+// window system is given from it is kept once.
+TEST_F(ButtonsTest, WindowsOfOnePictureShareOneIcon) {
+  const std::string picture = PEL_SOURCE_DIR "/resources/pelhost.ico";
+  Form first("Form1");
+  Form second("Form1");
+  first.setIcon(picture);
+  second.setIcon(picture);
+  showForm(first);
+  showForm(second);
+  EXPECT_FALSE(first.window()->windowIcon().isNull());
+  EXPECT_EQ(first.window()->windowIcon().cacheKey(), second.window()->windowIcon().cacheKey());
 }
 
 TEST_F(ButtonsTest, LabelHiddenOrWithoutWindowKeepsItsCaption) {
