@@ -316,10 +316,11 @@ TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
   // still holds its path.
   EXPECT_EQ(runToEnd(pelmora, {QString::fromStdString(work + "/second.txt")}, root.folder(), env), 0);
   EXPECT_EQ(countWindows(dosOf(work + "/second.txt"), 2), 2);
-  // No file: what blank page gets, a further window from the running editor,
-  // which opens the file on its own command line again when it has one.
+  // No file: what blank page gets, a further, untitled window from the
+  // running editor, never a second copy of the file on its command line.
   EXPECT_EQ(runToEnd(pelmora, {}, work, env), 0);
-  EXPECT_EQ(countWindows(dosOf(work + "/first note.txt"), 2), 2);
+  EXPECT_EQ(countWindows("--UNTITLED--"), 1);
+  EXPECT_EQ(countWindows(dosOf(work + "/first note.txt")), 1);
   EXPECT_EQ(editor(), started);
   ::kill(started, SIGTERM);
 }
