@@ -160,18 +160,22 @@ bool DocumentWindow::closeRequest() {
     if (!f) return f.status();
     return f->printLine("");
   }();
+  // While a box of this request is up, the close timer may close this very
+  // window (its save on close came through): the request then has nothing
+  // left to do, neither a second count nor a save of a window that is gone.
   if (!handOff) {
     ui::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
                    pel::errorMessage(handOff.number()) + ")." +
                    (m_changed ? " The document stays open so that nothing is lost." : ""),
                ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
-    if (m_changed) return true;
+    if (!isOpen() || m_changed) return true;
   }
 
   if (m_changed) {
     ui::Answer a = ui::msgBox(
         "The document appears to have been changed. Do you\r\n want to save the current changes?",
         ui::mb::YesNoCancel | ui::mb::Exclamation, "Document Changed");
+    if (!isOpen()) return true;
     if (a == ui::Answer::Yes) return answerYes();
     if (a != ui::Answer::No) return true;
   }

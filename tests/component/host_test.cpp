@@ -803,14 +803,17 @@ namespace {
 // ticks), and then the box is answered OK. Only the first box runs them.
 class BoxUp {
  public:
-  explicit BoxUp(std::function<void()> meanwhile) {
+  explicit BoxUp(std::function<void()> meanwhile, pel::app::Answer answer = pel::app::Answer::Ok) {
     s_meanwhile = std::move(meanwhile);
+    s_answer = answer;
+    if (const char* script = getenv("PELMORA_UI_SCRIPT")) m_script = script;
     unsetenv("PELMORA_UI_SCRIPT");
     pel::app::setInProcessBox(&BoxUp::shown);
   }
   ~BoxUp() {
     pel::app::setInProcessBox(&pel::ui::showBoxInProcess);
     s_meanwhile = nullptr;
+    if (m_script) setenv("PELMORA_UI_SCRIPT", m_script->c_str(), 1);
   }
   static int shownCount() { return s_shown; }
 
@@ -818,9 +821,11 @@ class BoxUp {
   static std::optional<pel::app::Answer> shown(const pel::app::Box&) {
     ++s_shown;
     if (auto steps = std::exchange(s_meanwhile, nullptr)) steps();
-    return pel::app::Answer::Ok;
+    return s_answer;
   }
   static inline std::function<void()> s_meanwhile;
+  static inline pel::app::Answer s_answer = pel::app::Answer::Ok;
+  std::optional<std::string> m_script;  // the answers' script, back when the box is down
   static inline int s_shown = 0;
 };
 
@@ -863,6 +868,35 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
     QCoreApplication::processEvents();
     return editor->docs.leaving() == 0;
   })) << "the event loop destroys it";
+}
+
+// After Yes on A the user asks to close A once more; while that second
+// "Document Changed" is up, A's save comes through and the close timer closes
+// A. Whatever the answer then, the request is over: the window count drops
+// once (B stays, and so does the editor), and no second save starts.
+TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) {
+  standInSave();
+  for (pel::app::Answer answer : {pel::app::Answer::Yes, pel::app::Answer::No, pel::app::Answer::Cancel}) {
+    const std::string name = "answered " + std::to_string(static_cast<int>(answer));
+    startEditor();
+    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
+    poke(a);
+    later();
+    poke(b);
+    yes(1);
+    DocumentWindow* first = slot(1);
+    saveRun([&](Point p) {
+      if (p != BeforeTick) return;
+      BoxUp box([&] { form->closeTimer().onTick(); }, answer);
+      EXPECT_FALSE(first->form().unload()) << name << ": closed already, by its save";
+    });
+    EXPECT_FALSE(first->isOpen()) << name;
+    EXPECT_EQ(editor->windowCount, 1) << name;
+    EXPECT_EQ(pel::test::g_ends, 0) << name << ": B is still open";
+    EXPECT_FALSE(editor->saveOnClose.window().has_value()) << name << ": no save started for a window gone";
+    ASSERT_TRUE(slot(2)->isOpen()) << name;
+    EXPECT_TRUE(asksWhenClosed(2)) << name;
+  }
 }
 
 // A path that does not name both its drive and its root names the file it
