@@ -28,7 +28,7 @@ TopicObject::TopicObject(ItemSource& items, QDBusConnection connection, QObject*
 }
 
 TopicObject::~TopicObject() {
-  for (const Call& call : m_held) {
+  for (const Call& call : m_gate.takeHeld()) {
     m_connection.send(call.message.createErrorReply(QDBusError::NoReply,
                                                     QStringLiteral("the program ended before it handled the call")));
   }
@@ -91,29 +91,18 @@ QString TopicObject::Request(const QString& item) {
 }
 
 void TopicObject::take(Call call) {
-  if (m_handling) {
-    if (m_held.size() >= kMaxHeldCalls || m_heldBytes + call.bytes > kMaxHeldBytes) {
-      refuse(call.message, kTooManyHeldError,
-             QStringLiteral("the program is still handling an earlier call, and %1 calls wait for it already")
-                 .arg(m_held.size()));
-      return;
-    }
-    m_heldBytes += call.bytes;
-    m_held.push_back(std::move(call));
-    return;
-  }
-  if (!handle(call)) return;
-  while (!m_held.empty()) {
-    Call next = std::move(m_held.front());
-    m_held.pop_front();
-    m_heldBytes -= next.bytes;
-    if (!handle(next)) return;
+  const QDBusMessage message = call.message;
+  const long long bytes = call.bytes;
+  const std::size_t held = m_gate.heldCount();
+  if (m_gate.take(std::move(call), bytes, [this](const Call& c) { return handle(c); }) ==
+      CallGate<Call>::Taken::Refused) {
+    refuse(message, kTooManyHeldError,
+           QStringLiteral("the program is still handling an earlier call, and %1 calls wait for it already").arg(held));
   }
 }
 
 bool TopicObject::handle(const Call& call) {
   QPointer<TopicObject> self(this);
-  m_handling = true;
   std::optional<QString> text;
   bool known = false;
   if (call.poke) {
@@ -123,7 +112,6 @@ bool TopicObject::handle(const Call& call) {
     known = text.has_value();
   }
   if (!self) return false;  // the server ended inside the handler
-  m_handling = false;
   if (!known) {
     refuse(call.message, kUnknownItemError, QStringLiteral("no item \"%1\" in this topic").arg(call.item));
   } else if (const long long bytes = call.poke ? 0 : utf8Length(*text); bytes > kMaxTextBytes) {

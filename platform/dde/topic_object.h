@@ -11,9 +11,10 @@
 // handled inside it: it is held, and the held calls are handled one after the
 // other, in the order they came, once the outer handler has returned. Their
 // callers wait as for any slow answer (their link time-out still applies).
-// However many calls come while a box is up, the stack stays one handler deep.
-// At most kMaxHeldCalls calls, and kMaxHeldBytes of their texts, are held; a
-// call beyond that is refused at once with kTooManyHeldError.
+// However many calls come while a box is up, the stack stays one handler deep
+// (call_gate.h). At most kMaxHeldCalls calls, and kMaxHeldBytes of their
+// texts, are held; a call beyond that is refused at once with
+// kTooManyHeldError.
 //
 // A poke of a text over kMaxTextBytes (link_names.h) is refused with
 // kTextTooLargeError, and so is a request of an item whose text is larger.
@@ -29,7 +30,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <deque>
+
+#include "call_gate.h"
 #include <functional>
 #include <optional>
 
@@ -89,9 +91,7 @@ class TopicObject : public QObject, protected QDBusContext {
   UidLookup m_lookup;
   uint m_ownUid;
   QHash<QString, uint> m_uids;
-  bool m_handling = false;
-  std::deque<Call> m_held;
-  long long m_heldBytes = 0;
+  CallGate<Call> m_gate{kMaxHeldCalls, kMaxHeldBytes};
 };
 
 }  // namespace pel::dde
