@@ -280,7 +280,7 @@ Error PlainClient::failedCall(const Answer& answer) {
 
 Status PlainClient::poke(std::string_view data) {
   if (!m_open) return Error{err::NoChannelOpen, "poke with the link closed"};
-  const std::string_view text = data.substr(0, data.find('\0'));
+  const std::string text = validText(data);
   if (static_cast<long long>(text.size()) > kMaxTextBytes) {
     return Error{err::ForeignApplicationRefused, tooLargeMessage(static_cast<long long>(text.size()))};
   }
