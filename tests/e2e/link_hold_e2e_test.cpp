@@ -78,7 +78,8 @@ TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
   xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   xdo.run({"mousemove", "--window", QString::fromStdString(window), "60", "60", "click", "1"});
   xdo.run({"type", "typed by hand"});
-  ASSERT_EQ(link.command("?GetActiveFormContents"), "typed by hand");
+  // The keys reach the editor over the display, the command over the bus.
+  ASSERT_TRUE(pel::test::waitFor([&] { return link.command("?GetActiveFormContents") == "typed by hand"; }));
 
   // An eleventh path: the box shows, and its poke waits for it.
   QDBusConnection& c = link.connection();

@@ -72,7 +72,8 @@ TEST(LinkPeer, ASaveOnCloseInTheQueuedEditorSavesThatEditorsDocument) {
   const std::string window1 = xdo.windowNamed("first\\.txt$");
   ASSERT_FALSE(window1.empty());
   typeInto(window1, "the first editor's draft");
-  ASSERT_EQ(link.command("?GetActiveFormContents"), "the first editor's draft");
+  // The keys reach the editor over the display, the command over the bus.
+  ASSERT_TRUE(pel::test::waitFor([&] { return link.command("?GetActiveFormContents") == "the first editor's draft"; }));
 
   pel::test::TestProcess editor2;
   ASSERT_TRUE(editor2.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(second))}, work, env));
