@@ -18,7 +18,7 @@ namespace pelhost {
 // editor keeps the link's name until it ends.
 inline constexpr const char* QueuedNotice =
     "Another Pelmora editor is already running. The Pelmora commands of the Start menu "
-    "(save, open, blank page) reach that editor until it ends. The documents of this "
+    "(save, store under, open, blank page) reach that editor until it ends. The documents of this "
     "editor are saved to their own files when you close their windows.";
 
 class CommandForm {
