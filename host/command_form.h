@@ -18,8 +18,8 @@ namespace pelhost {
 // editor keeps the link's name until it ends.
 inline constexpr const char* QueuedNotice =
     "Another Pelmora editor is already running. The Pelmora commands of the Start menu "
-    "(save, store under, open, blank page) reach that editor until it ends. The documents of this "
-    "editor are saved to their own files when you close their windows.";
+    "(save, store under, open, blank page) reach that editor until it ends. The documents "
+    "of this editor are saved to their own files when you close their windows.";
 
 class CommandForm {
  public:
