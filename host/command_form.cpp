@@ -40,6 +40,8 @@ void CommandForm::start() {
     ui::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
                ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+  } else if (m_link.waitsForName()) {
+    ui::msgBox(QueuedNotice, ui::mb::OkOnly | ui::mb::Information, MessageTitle);
   }
 }
 

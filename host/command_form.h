@@ -14,6 +14,13 @@
 
 namespace pelhost {
 
+// What an editor started while another one runs tells its user: the other
+// editor keeps the link's name until it ends.
+inline constexpr const char* QueuedNotice =
+    "Another Pelmora editor is already running. The Pelmora commands of the Start menu "
+    "(save, store under, open, blank page) reach that editor until it ends. The documents "
+    "of this editor are saved to their own files when you close their windows.";
+
 class CommandForm {
  public:
   explicit CommandForm(Editor& editor);

@@ -5,7 +5,9 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <unistd.h>
 
+#include "message_limits.h"
 #include "names.h"
 
 namespace pel::dde {
@@ -49,6 +51,44 @@ QDBusMessage Client::call(const QDBusMessage& message) {
   return pending.reply();
 }
 
+// The connection that serves `service` for this client, after checking that
+// it runs as this process's user: the one announced by the program that
+// started this one, else the owner of the name. Nothing is sent to it.
+Result<QString> Client::peerFor(const QString& application, const QString& service) {
+  QString peer;
+  if (std::optional<std::string> announced = announcedServer(application.toStdString())) {
+    peer = QString::fromStdString(*announced);
+  } else {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << service;
+    QDBusMessage answer = call(ask);
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+      return fail(err::NoForeignApplication,
+                  QStringLiteral("no application %1 is running (%2)").arg(service, answer.errorMessage()));
+    }
+    peer = answer.arguments().value(0).toString();
+  }
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
+  ask << peer;
+  QDBusMessage answer = call(ask);
+  if (answer.type() != QDBusMessage::ReplyMessage) {
+    return fail(err::NoForeignApplication,
+                QStringLiteral("no application %1 is running as %2 (%3)").arg(service, peer, answer.errorMessage()));
+  }
+  const uint uid = answer.arguments().value(0).toUInt();
+  if (uid != geteuid()) {
+    return fail(err::NoForeignApplication,
+                QStringLiteral("the program that serves %1 runs as another user (uid %2); nothing is sent to it")
+                    .arg(service)
+                    .arg(uid));
+  }
+  return peer;
+}
+
 Status Client::open(const QString& linkTopic, const QString& item) {
   close();
   std::optional<LinkTopic> names = parseLinkTopic(linkTopic);
@@ -61,29 +101,17 @@ Status Client::open(const QString& linkTopic, const QString& item) {
     return fail(err::NoForeignApplication,
                 QStringLiteral("no session bus: %1").arg(m_connection->lastError().message()));
   }
+  allowReadAhead(m_connection->internalPointer());
   QString service = serviceName(names->application);
   // Switching items within one conversation (close, then open the same
   // application again) does not ask the bus once more: the application
-  // answered the last call. Should it have ended meanwhile, the next call
-  // finds no one and says 282, as this open would have.
-  if (service == m_answered) {
-    m_service = service;
-    m_path = objectPath(names->topic);
-    m_item = item;
-    m_open = true;
-    return {};
-  }
-  QDBusMessage ask = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-  ask << service;
-  QDBusMessage answer = call(ask);
-  if (answer.type() != QDBusMessage::ReplyMessage) {
-    return fail(err::NoForeignApplication,
-                QStringLiteral("the bus did not answer: %1").arg(answer.errorMessage()));
-  }
-  if (!answer.arguments().value(0).toBool()) {
-    return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running").arg(service));
+  // answered the last call, and the conversation stays with the connection
+  // that answered it. Should that have ended meanwhile, the next call finds
+  // no one and says 282, as this open would have.
+  if (service != m_answered) {
+    Result<QString> peer = peerFor(names->application, service);
+    if (!peer) return peer.error();
+    m_peer = *peer;
   }
   m_service = service;
   m_path = objectPath(names->topic);
@@ -97,7 +125,7 @@ void Client::close() { m_open = false; }
 Error Client::failedCall(const QDBusMessage& answer) {
   bool unchecked = m_answered == m_service;
   m_answered.clear();
-  if (unchecked && answer.errorName() == QLatin1String(kServiceUnknownError)) {
+  if (unchecked && isServerGoneError(answer.errorName().toStdString())) {
     return fail(err::NoForeignApplication, QStringLiteral("no application %1 is running any more").arg(m_service));
   }
   return fromErrorReply(answer);
@@ -105,8 +133,11 @@ Error Client::failedCall(const QDBusMessage& answer) {
 
 Status Client::poke(const QString& data) {
   if (!m_open) return fail(err::NoChannelOpen, QStringLiteral("poke with the link closed"));
+  if (const long long bytes = utf8Length(data); bytes > kMaxTextBytes) {
+    return fail(err::ForeignApplicationRefused, QString::fromStdString(tooLargeMessage(bytes)));
+  }
   QDBusMessage message =
-      QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Poke"));
+      QDBusMessage::createMethodCall(m_peer, m_path, QLatin1String(kInterface), QStringLiteral("Poke"));
   message << m_item << data;
   QDBusMessage answer = call(message);
   if (answer.type() == QDBusMessage::ReplyMessage) {
@@ -119,7 +150,7 @@ Status Client::poke(const QString& data) {
 Result<QString> Client::request() {
   if (!m_open) return fail(err::NoChannelOpen, QStringLiteral("request with the link closed"));
   QDBusMessage message =
-      QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(kInterface), QStringLiteral("Request"));
+      QDBusMessage::createMethodCall(m_peer, m_path, QLatin1String(kInterface), QStringLiteral("Request"));
   message << m_item;
   QDBusMessage answer = call(message);
   if (answer.type() != QDBusMessage::ReplyMessage) return failedCall(answer);

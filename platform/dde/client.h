@@ -12,16 +12,22 @@
 //
 // Errors (the classic run-time numbers):
 //   282  open(): the link topic is not of the form "App|Topic", there is no
-//        session bus, or no program holds the application's name. Nothing
-//        is sent to the application.
+//        session bus, no program holds the application's name, or the one
+//        that holds it runs as another user. Nothing is sent to the
+//        application.
 //   285  the server answered with an error: no such item, no such topic,
 //        access denied (the server runs as another user), or any other error.
 //   286  no answer came: the link time-out passed, or the server left the bus
 //        (or had left it) without answering.
 //   293  poke() or request() while the link is closed.
 //
-// Opening costs one call to the bus (NameHasOwner); a poke or a request is one
-// call to the server. While a call waits for its answer, the thread's events
+// Opening asks the bus who serves the application (GetNameOwner, or the
+// connection that started this program announced: link_names.h) and as which
+// user it runs (GetConnectionUnixUser); a program of another user is no
+// editor. The conversation then stays with that connection (its unique name),
+// so the server cannot change between the check and the calls. A poke or a
+// request is one call to the server; a text over kMaxTextBytes is refused
+// (285) before anything is sent. While a call waits for its answer, the thread's events
 // are handled (timers fire, other calls to this process's own server are
 // answered), except user input; so handlers may run nested inside a wait. The
 // client must not be destroyed by such a handler.
@@ -73,11 +79,14 @@ class Client {
   // Sends the call and waits for its answer, handling events meanwhile.
   QDBusMessage call(const QDBusMessage& message);
   Error failedCall(const QDBusMessage& answer);
+  Result<QString> peerFor(const QString& application, const QString& service);
 
   std::optional<QDBusConnection> m_connection;
   int m_timeoutMs;
   bool m_open = false;
   QString m_service;
+  // The unique name of the connection this conversation talks to.
+  QString m_peer;
   QString m_path;
   QString m_item;
   // The application that answered this client's last call, if it did.

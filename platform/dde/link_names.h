@@ -13,8 +13,10 @@
 // "-", not starting with a digit), a topic one element of an object path
 // (letters, digits and "_").
 //
-// Also here: the link time-out a client starts with, and which error answers
-// mean that no answer came (286) rather than that the server said no (285).
+// Also here: the link time-out a client starts with, which error answers
+// mean that no answer came (286) rather than that the server said no (285),
+// the largest text the link carries, and how a program tells the programs it
+// starts which server asked for them.
 
 #include <cstdlib>
 #include <optional>
@@ -31,6 +33,17 @@ inline constexpr char kInterface[] = "org.pelmora.dde.Topic";
 inline constexpr char kUnknownItemError[] = "org.pelmora.dde.Error.UnknownItem";
 // The default link time-out, the classic 50 tenths of a second.
 inline constexpr int kDefaultTimeoutMs = 5000;
+
+// The largest text, in bytes of UTF-8, that one poke or one request carries.
+// The bus carries messages of up to 128 MiB; a text larger than this is
+// refused with kTextTooLargeError by the server (and by the clients before
+// they send), so that no message comes near the bus's own limit, which would
+// cost the sender its connection.
+inline constexpr long long kMaxTextBytes = 64LL * 1024 * 1024;
+inline constexpr char kTextTooLargeError[] = "org.pelmora.dde.Error.TextTooLarge";
+// The error of a call that finds too many calls already held for a handler
+// still running (topic_object.h).
+inline constexpr char kTooManyHeldError[] = "org.pelmora.dde.Error.TooManyHeld";
 
 inline bool isAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -100,8 +113,44 @@ inline int numberOfErrorAnswer(std::string_view errorName) {
   return err::ForeignApplicationRefused;
 }
 
-// The error a client meets when a switch of items reused the conversation
+// The errors a client meets when a switch of items reused the conversation
 // and the server turns out to have left: 282, as the open would have said.
-inline constexpr char kServiceUnknownError[] = "org.freedesktop.DBus.Error.ServiceUnknown";
+inline bool isServerGoneError(std::string_view errorName) {
+  return errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+         errorName == "org.freedesktop.DBus.Error.NameHasNoOwner";
+}
+
+// The text of a refusal of a text over kMaxTextBytes.
+inline std::string tooLargeMessage(long long bytes) {
+  return "the text is " + std::to_string(bytes) + " bytes; the link carries at most " +
+         std::to_string(kMaxTextBytes);
+}
+
+// Which server a program's link talks to. A server announces its own bus
+// connection to the programs its process starts (they inherit the variable
+// PELMORA_DDE_<application>, e.g. PELMORA_DDE_Pelhost=:1.42), so that the
+// programs an editor starts talk to that editor, also while another one
+// holds the application's name. A client that finds the variable talks to
+// that connection only; without it, to whoever holds the application's name.
+inline std::string announcementVariable(std::string_view application) {
+  return "PELMORA_DDE_" + std::string(application);
+}
+
+// Whether a text is a unique connection name of the bus (":1.42").
+inline bool isUniqueBusName(std::string_view name) {
+  if (name.size() < 2 || name.size() > 255 || name.front() != ':') return false;
+  for (char c : name.substr(1)) {
+    if (!isAsciiLetterOrDigit(c) && c != '_' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// The connection announced for an application in this process's
+// environment; nothing when the variable is unset or holds no unique name.
+inline std::optional<std::string> announcedServer(std::string_view application) {
+  const char* v = std::getenv(announcementVariable(application).c_str());
+  if (!v || !isUniqueBusName(v)) return std::nullopt;
+  return std::string(v);
+}
 
 }  // namespace pel::dde

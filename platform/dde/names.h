@@ -3,6 +3,7 @@
 // the Qt client take them as QString.
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 #include "link_names.h"
@@ -32,6 +33,27 @@ inline std::optional<LinkTopic> parseLinkTopic(const QString& linkTopic) {
   LinkTopic t{linkTopic.left(bar), linkTopic.mid(bar + 1)};
   if (!isValidApplication(t.application) || !isValidTopic(t.topic)) return std::nullopt;
   return t;
+}
+
+// How many bytes a text takes as UTF-8 on the bus (an unpaired surrogate
+// counted as three, more than it takes).
+inline long long utf8Length(QStringView text) {
+  long long n = 0;
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      n += 1;
+    } else if (c < 0x800) {
+      n += 2;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      n += 4;
+      ++i;
+    } else {
+      n += 3;
+    }
+  }
+  return n;
 }
 
 }  // namespace pel::dde

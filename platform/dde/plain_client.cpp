@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "event_loop.h"
 #include "link_names.h"
+#include "message_limits.h"
 
 namespace pel::dde {
 namespace {
@@ -130,6 +133,7 @@ Status PlainClient::connect() {
   // A bus that goes away is an error of the call that meets it, not the end of
   // the program.
   dbus_connection_set_exit_on_disconnect(c, FALSE);
+  allowReadAhead(c);
   m_connection = c;
   return {};
 }
@@ -197,7 +201,46 @@ PlainClient::Answer PlainClient::call(DBusMessage* message) {
 }
 
 DBusMessage* PlainClient::newCall(const char* method) {
-  return dbus_message_new_method_call(m_service.c_str(), m_path.c_str(), kInterface, method);
+  return dbus_message_new_method_call(m_peer.c_str(), m_path.c_str(), kInterface, method);
+}
+
+// A call of the bus itself with one text argument.
+static DBusMessage* busCall(const char* method, std::string_view argument) {
+  DBusMessage* m = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, method);
+  if (m && !appendTexts(m, {argument})) {
+    dbus_message_unref(m);
+    m = nullptr;
+  }
+  return m;
+}
+
+// The connection that serves `service` for this client, after checking that
+// it runs as this process's user: the one announced by the program that
+// started this one, else the owner of the name. Nothing is sent to it.
+Result<std::string> PlainClient::peerFor(std::string_view application, const std::string& service) {
+  std::string peer;
+  if (std::optional<std::string> announced = announcedServer(application)) {
+    peer = *announced;
+  } else {
+    Answer answer = call(busCall("GetNameOwner", service));
+    const char* owner = nullptr;
+    if (!answer.reply ||
+        !dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) || !owner) {
+      return Error{err::NoForeignApplication, "no application " + service + " is running (" + answer.detail + ")"};
+    }
+    peer = owner;
+  }
+  Answer answer = call(busCall("GetConnectionUnixUser", peer));
+  dbus_uint32_t uid = 0;
+  if (!answer.reply || !dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_UINT32, &uid, DBUS_TYPE_INVALID)) {
+    return Error{err::NoForeignApplication,
+                 "no application " + service + " is running as " + peer + " (" + answer.detail + ")"};
+  }
+  if (uid != geteuid()) {
+    return Error{err::NoForeignApplication, "the program that serves " + service + " runs as another user (uid " +
+                                                std::to_string(uid) + "); nothing is sent to it"};
+  }
+  return peer;
 }
 
 Status PlainClient::open(std::string_view linkTopic, std::string_view item) {
@@ -210,20 +253,14 @@ Status PlainClient::open(std::string_view linkTopic, std::string_view item) {
   if (Status s = connect(); !s) return s;
   // Switching items within one conversation (close, then open the same
   // application again) does not ask the bus once more: the application
-  // answered the last call. Should it have ended meanwhile, the next call
-  // finds no one and says 282, as this open would have.
+  // answered the last call, and the conversation stays with the connection
+  // that answered it. Should that have ended meanwhile, the next call finds
+  // no one and says 282, as this open would have.
   if (names->service != m_answered) {
-    DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner");
-    if (ask && !appendTexts(ask, {names->service})) {
-      dbus_message_unref(ask);
-      ask = nullptr;
-    }
-    Answer answer = call(ask);
-    if (!answer.reply) return Error{err::NoForeignApplication, "the bus did not answer: " + answer.detail};
-    dbus_bool_t owned = FALSE;
-    if (!dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) || !owned) {
-      return Error{err::NoForeignApplication, "no application " + names->service + " is running"};
-    }
+    const std::string_view application = linkTopic.substr(0, linkTopic.find('|'));
+    Result<std::string> peer = peerFor(application, names->service);
+    if (!peer) return peer.error();
+    m_peer = std::move(*peer);
   }
   m_service = std::move(names->service);
   m_path = std::move(names->path);
@@ -235,7 +272,7 @@ Status PlainClient::open(std::string_view linkTopic, std::string_view item) {
 Error PlainClient::failedCall(const Answer& answer) {
   const bool unchecked = m_answered == m_service;
   m_answered.clear();
-  if (unchecked && answer.error == kServiceUnknownError) {
+  if (unchecked && isServerGoneError(answer.error)) {
     return Error{err::NoForeignApplication, "no application " + m_service + " is running any more"};
   }
   return Error{numberOfErrorAnswer(answer.error), answer.error + ": " + answer.detail};
@@ -243,8 +280,12 @@ Error PlainClient::failedCall(const Answer& answer) {
 
 Status PlainClient::poke(std::string_view data) {
   if (!m_open) return Error{err::NoChannelOpen, "poke with the link closed"};
+  const std::string text = validText(data);
+  if (static_cast<long long>(text.size()) > kMaxTextBytes) {
+    return Error{err::ForeignApplicationRefused, tooLargeMessage(static_cast<long long>(text.size()))};
+  }
   DBusMessage* message = newCall("Poke");
-  if (message && !appendTexts(message, {m_item, data})) {
+  if (message && !appendTexts(message, {m_item, text})) {
     dbus_message_unref(message);
     message = nullptr;
   }

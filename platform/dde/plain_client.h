@@ -10,9 +10,11 @@
 //   Result<std::string> reply = link.request();
 //
 // Errors are those of dde::Client (client.h): 282 at open() when the link
-// topic is not "App|Topic", there is no session bus, or no program holds the
-// application's name (and, after a switch of items, at the next call when
-// the application has left meanwhile); 285 when the server refused; 286 when
+// topic is not "App|Topic", there is no session bus, no program holds the
+// application's name or the one that holds it runs as another user (and,
+// after a switch of items, at the next call when the application has left
+// meanwhile); 285 when the server refused, or before anything is sent for a
+// text over kMaxTextBytes; 286 when
 // no answer came within the time-out or the server left without answering;
 // 293 for a poke or a request with the link closed.
 //
@@ -69,12 +71,16 @@ class PlainClient {
   Answer call(DBusMessage* message);
   Error failedCall(const Answer& answer);
   DBusMessage* newCall(const char* method);
+  Result<std::string> peerFor(std::string_view application, const std::string& service);
 
   std::string m_busAddress;
   DBusConnection* m_connection = nullptr;
   int m_timeoutMs;
   bool m_open = false;
   std::string m_service;
+  // The unique name of the connection this conversation talks to (see
+  // client.h: it is checked and kept from the open on).
+  std::string m_peer;
   std::string m_path;
   std::string m_item;
   // The application that answered this client's last call, if it did.

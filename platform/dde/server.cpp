@@ -4,6 +4,7 @@
 #include <QDBusReply>
 #include <utility>
 
+#include "message_limits.h"
 #include "names.h"
 #include "topic_adaptor.h"
 #include "topic_object.h"
@@ -79,6 +80,7 @@ Status Server::start() {
   }
   QDBusConnectionInterface* bus = m_connection->interface();
   if (!bus) return failure(QStringLiteral("the connection is not to a message bus"));
+  allowReadAhead(m_connection->internalPointer());
 
   if (!m_object) {
     m_object = std::make_unique<TopicObject>(m_items, *m_connection);
@@ -101,7 +103,17 @@ Status Server::start() {
                        .arg(serviceName(m_application), reply.error().message()));
   }
   m_nameRequested = true;
+  m_queued = reply.value() == QDBusConnectionInterface::ServiceQueued;
   return {};
+}
+
+void Server::announceToChildren() const {
+  const QByteArray variable = QByteArray::fromStdString(announcementVariable(m_application.toStdString()));
+  if (m_nameRequested && m_connection) {
+    qputenv(variable.constData(), m_connection->baseService().toUtf8());
+  } else {
+    qunsetenv(variable.constData());
+  }
 }
 
 bool Server::ownsName() const {

@@ -13,9 +13,14 @@
 //
 // Pokes and requests are handled on the thread the server was made on (the
 // main thread of a program), one after the other in the order they arrive, by
-// calling the item source; see topic_object.h for nested calls and for the
-// rule that only the server's own user is answered. A caller asking for an
-// item the source does not have gets an error (the client's 285).
+// calling the item source; see topic_object.h for calls that arrive while a
+// handler runs, for the largest text and for the rule that only the server's
+// own user is answered. A caller asking for an item the source does not have
+// gets an error (the client's 285).
+//
+// announceToChildren() tells the programs this process starts from then on
+// which server asked for them (link_names.h, announcedServer()): their link
+// clients talk to this server, also while it only waits for the name.
 
 #include <QDBusConnection>
 #include <QString>
@@ -71,6 +76,13 @@ class Server {
 
   // Whether this server holds the application's name now (not only queued).
   bool ownsName() const;
+  // Whether start() found another program holding the name, so that this
+  // one waits behind it.
+  bool startedQueued() const { return m_queued; }
+
+  // Sets PELMORA_DDE_<application> to this server's connection in this
+  // process's environment (removes it when the server has not started).
+  void announceToChildren() const;
 
   // Tests: how the uid of a caller is found (default: ask the bus). Only a
   // caller whose uid equals this process's effective uid is answered.
@@ -86,6 +98,7 @@ class Server {
   UidLookup m_lookup;
   bool m_objectRegistered = false;
   bool m_nameRequested = false;
+  bool m_queued = false;
 };
 
 }  // namespace pel::dde

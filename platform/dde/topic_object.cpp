@@ -28,6 +28,10 @@ TopicObject::TopicObject(ItemSource& items, QDBusConnection connection, QObject*
 }
 
 TopicObject::~TopicObject() {
+  for (const Call& call : m_gate.takeHeld()) {
+    m_connection.send(call.message.createErrorReply(QDBusError::NoReply,
+                                                    QStringLiteral("the program ended before it handled the call")));
+  }
   m_connection.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                           SLOT(nameOwnerChanged(QString, QString, QString)));
@@ -50,6 +54,10 @@ std::optional<uint> TopicObject::callerUid(const QString& sender) {
   return uid;
 }
 
+void TopicObject::refuse(const QDBusMessage& call, const char* error, const QString& text) {
+  m_connection.send(call.createErrorReply(QLatin1String(error), text));
+}
+
 bool TopicObject::admit(const QDBusMessage& call) {
   std::optional<uint> uid = callerUid(call.service());
   if (uid && *uid == m_ownUid) return true;
@@ -58,22 +66,19 @@ bool TopicObject::admit(const QDBusMessage& call) {
   return false;
 }
 
-// Both calls take the message and answer it themselves before the item source
-// runs, so that a nested call meanwhile cannot mix up whose answer is whose.
+// Both calls take the message and answer it themselves (a delayed reply), so
+// that a call held meanwhile cannot mix up whose answer is whose.
 void TopicObject::Poke(const QString& item, const QString& data) {
   if (!calledFromDBus()) return;
   QDBusMessage call = message();
   setDelayedReply(true);
   if (!admit(call)) return;
-  QPointer<TopicObject> self(this);
-  bool known = m_items.pokeItem(item, data);
-  if (!self) return;  // the server ended inside the handler
-  if (known) {
-    m_connection.send(call.createReply());
-  } else {
-    m_connection.send(call.createErrorReply(QLatin1String(kUnknownItemError),
-                                           QStringLiteral("no item \"%1\" in this topic").arg(item)));
+  const long long bytes = utf8Length(data);
+  if (bytes > kMaxTextBytes) {
+    refuse(call, kTextTooLargeError, QString::fromStdString(tooLargeMessage(bytes)));
+    return;
   }
+  take(Call{std::move(call), true, item, data, bytes});
 }
 
 QString TopicObject::Request(const QString& item) {
@@ -81,16 +86,40 @@ QString TopicObject::Request(const QString& item) {
   QDBusMessage call = message();
   setDelayedReply(true);
   if (!admit(call)) return {};
-  QPointer<TopicObject> self(this);
-  std::optional<QString> text = m_items.requestItem(item);
-  if (!self) return {};
-  if (text) {
-    m_connection.send(call.createReply(*text));
-  } else {
-    m_connection.send(call.createErrorReply(QLatin1String(kUnknownItemError),
-                                           QStringLiteral("no item \"%1\" in this topic").arg(item)));
-  }
+  take(Call{std::move(call), false, item, QString(), 0});
   return {};
+}
+
+void TopicObject::take(Call call) {
+  const QDBusMessage message = call.message;
+  const long long bytes = call.bytes;
+  const std::size_t held = m_gate.heldCount();
+  if (m_gate.take(std::move(call), bytes, [this](const Call& c) { return handle(c); }) ==
+      CallGate<Call>::Taken::Refused) {
+    refuse(message, kTooManyHeldError,
+           QStringLiteral("the program is still handling an earlier call, and %1 calls wait for it already").arg(held));
+  }
+}
+
+bool TopicObject::handle(const Call& call) {
+  QPointer<TopicObject> self(this);
+  std::optional<QString> text;
+  bool known = false;
+  if (call.poke) {
+    known = m_items.pokeItem(call.item, call.data);
+  } else {
+    text = m_items.requestItem(call.item);
+    known = text.has_value();
+  }
+  if (!self) return false;  // the server ended inside the handler
+  if (!known) {
+    refuse(call.message, kUnknownItemError, QStringLiteral("no item \"%1\" in this topic").arg(call.item));
+  } else if (const long long bytes = call.poke ? 0 : utf8Length(*text); bytes > kMaxTextBytes) {
+    refuse(call.message, kTextTooLargeError, QString::fromStdString(tooLargeMessage(bytes)));
+  } else {
+    m_connection.send(call.poke ? call.message.createReply() : call.message.createReply(*text));
+  }
+  return true;
 }
 
 }  // namespace pel::dde

@@ -37,6 +37,12 @@ LinkSource::LinkSource(std::string application, std::string topic, Form& form)
 
 LinkSource::~LinkSource() = default;
 
-Status LinkSource::start() { return m->server.start(); }
+Status LinkSource::start() {
+  Status s = m->server.start();
+  m->server.announceToChildren();
+  return s;
+}
+
+bool LinkSource::waitsForName() const { return m->server.startedQueued(); }
 
 }  // namespace pel::ui

@@ -17,8 +17,13 @@ class LinkSource {
  public:
   LinkSource(std::string application, std::string topic, Form& form);
   ~LinkSource();
-  // Starts serving on the session bus.
+  // Starts serving on the session bus, and tells the programs this process
+  // starts from then on that this is the source that asked for them.
   Status start();
+  // Whether another program held the application's name at start(), so that
+  // this source waits behind it (it is reached by the programs this process
+  // starts, and by all once the other ends).
+  bool waitsForName() const;
 
  private:
   struct Impl;

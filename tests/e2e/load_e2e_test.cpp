@@ -283,7 +283,7 @@ TEST_F(Load, FiftyClientsAtOnceTheEditorAnswersEveryCallInOrderAndStaysResponsiv
 
 // The platform's server under the same load: the pokes of each client reach
 // the item source in the order the client sent them, also when some handlers
-// run a nested event loop in which further calls are handled.
+// run a nested event loop, during which further calls wait until it returns.
 class NotingItems : public pel::dde::ItemSource {
  public:
   std::optional<QString> requestItem(const QString&) override { return QString(); }

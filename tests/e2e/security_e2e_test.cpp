@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +36,7 @@
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
+#include "second_user.h"
 #include "temp_root.h"
 #include "test_process.h"
 #include "wait_for.h"
@@ -136,87 +136,8 @@ Record recordOf(const std::string& path, bool wait = true) {
 // ---------------------------------------------------------------------------
 // Another user.
 
-// A user of the test's own, removed when the test ends.
-class TestUser {
- public:
-  TestUser() : m_name("pelmora-test-" + std::to_string(::getpid())) {
-    int code = -1;
-    runCommandQuiet({"useradd", "-M", "-N", "-s", "/usr/sbin/nologin", QString::fromStdString(m_name)}, &code);
-    if (code != 0) return;
-    if (const passwd* pw = ::getpwnam(m_name.c_str())) {
-      m_uid = pw->pw_uid;
-      m_gid = pw->pw_gid;
-      m_made = true;
-    }
-  }
-  ~TestUser() {
-    if (m_made) runCommandQuiet({"userdel", QString::fromStdString(m_name)}, nullptr);
-  }
-  bool ok() const { return m_made; }
-  // The command line that runs `args` as this user, without root's groups.
-  QStringList as(const QStringList& args) const {
-    return QStringList{QString("--reuid=%1").arg(m_uid), QString("--regid=%1").arg(m_gid), "--clear-groups", "--"} +
-           args;
-  }
-
- private:
-  static void runCommandQuiet(const QStringList& args, int* code) {
-    Outcome o = runCommand(args.first(), args.mid(1), QProcessEnvironment::systemEnvironment());
-    if (code) *code = o.exitCode;
-  }
-  std::string m_name;
-  uid_t m_uid = 0;
-  gid_t m_gid = 0;
-  bool m_made = false;
-};
-
-// A bus daemon that any user may connect to and use: the bus lets every call
-// through, so only the editor's own rule stands between the two users.
-class SharedBus {
- public:
-  explicit SharedBus(const std::string& folder) {
-    const std::string socket = folder + "/bus";
-    const std::string config = folder + "/bus.conf";
-    writeFile(config,
-              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-              "<busconfig>\n"
-              "  <type>session</type>\n"
-              "  <listen>unix:path=" + socket + "</listen>\n"
-              "  <auth>EXTERNAL</auth>\n"
-              "  <policy context=\"default\">\n"
-              "    <allow user=\"*\"/>\n"
-              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-              "    <allow eavesdrop=\"true\"/>\n"
-              "    <allow own=\"*\"/>\n"
-              "  </policy>\n"
-              "</busconfig>\n");
-    m_daemon.setProgram("dbus-daemon");
-    m_daemon.setArguments({"--config-file=" + QString::fromStdString(config), "--nofork", "--nopidfile",
-                           "--print-address=1"});
-    m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-    m_daemon.setStandardErrorFile(QProcess::nullDevice());
-    m_daemon.start();
-    if (!m_daemon.waitForStarted(kGuardMs)) return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kGuardMs)) {
-    }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    // The socket is made with the daemon's umask; the other user must be able
-    // to connect to it.
-    ::chmod(socket.c_str(), 0666);
-  }
-  ~SharedBus() {
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) m_daemon.kill();
-    m_daemon.waitForFinished(5000);
-  }
-  bool ok() const { return !m_address.isEmpty(); }
-  const QString& address() const { return m_address; }
-
- private:
-  QProcess m_daemon;
-  QString m_address;
-};
+using pel::test::SharedBus;
+using pel::test::TestUser;
 
 TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   pel::test::coreApp();
@@ -306,14 +227,16 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
     EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
   }
 
-  // The real save as the other user: refused at its first poke (285).
+  // The real save as the other user: the editor runs as another user, so it
+  // is no editor for this one (282), and nothing is sent to it.
   Outcome save = runCommand(setpriv, user.as({QString::fromStdString(pel::test::medium("save.exe"))}), asOther, open);
   EXPECT_EQ(save.exitCode, 0);
   QFile log(QString::fromStdString(open + "/ui.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QJsonObject line = QJsonDocument::fromJson(log.readAll().trimmed()).object();
   EXPECT_EQ(line["program"].toString().toStdString(), "save");
-  EXPECT_EQ(line["text"].toString().toStdString(), "Unknown Error #285. Please report this in the bug report. Quitting.");
+  EXPECT_NE(line["text"].toString().toStdString().find("error #282"), std::string::npos)
+      << line["text"].toString().toStdString();
 
   // Nothing the other user sent reached the editor.
   EXPECT_EQ(link.box("text2"), "?GetFileName") << "the command box holds the editor's own user's last command";

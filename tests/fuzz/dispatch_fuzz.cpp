@@ -21,6 +21,16 @@
 //   0A k keys  keys typed into window k from the start of its text: CR is
 //             Return, 08 Backspace, 7F Delete, 01 Left, 02 Right, a printable
 //             ASCII character itself (other bytes are passed over)
+//   0B n cmds  commands that come over the link while the next message box is
+//             up: the commands of `cmds` (split at 01 bytes), n + 1 times over
+//             (so that short inputs bring thousands)
+//
+// Every poke goes through the link server's call gate (dde/call_gate.h), as
+// the link's calls do: a poke that comes while a handler runs (inside its
+// box) is held and handled after it. Message boxes are answered with their
+// default button by the target itself, which delivers the commands of the
+// last 0B step while the box is up. A handler must never run inside another
+// one, and a box never opens inside a box opened inside a box.
 //
 // After every step the registry must hold no more than ten open windows, the
 // window count must be the number of open windows, and a content or name
@@ -32,6 +42,8 @@
 
 #include <QString>
 #include <QTest>
+#include <functional>
+#include <optional>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +51,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/msgbox.h"
+#include "dde/call_gate.h"
+#include "dde/topic_object.h"
 #include "editor_harness.h"
 
 namespace {
@@ -48,6 +63,43 @@ using pelhost::DocumentWindow;
 using pelhost::Registry;
 
 pel::fuzz::EditorHarness* g_harness = nullptr;
+
+// The link's gate over every poke; the commands the next box's wait brings.
+using Poke = std::function<void()>;
+pel::dde::CallGate<Poke>* g_gate = nullptr;
+std::vector<std::string> g_arriving;
+int g_boxDepth = 0;
+int g_heldThisStep = 0;
+bool g_inHandler = false;
+
+// A poke as a call of the link: handled now, or held while a handler runs.
+void viaLink(Poke poke) {
+  if (g_gate->handling()) ++g_heldThisStep;
+  // A call beyond the gate's bound is refused, as the server refuses it.
+  (void)g_gate->take(std::move(poke), 0, [](const Poke& p) {
+    PEL_FUZZ_CHECK(!g_inHandler, "a link handler ran inside another one");
+    g_inHandler = true;
+    p();
+    g_inHandler = false;
+    return true;
+  });
+}
+
+void pokeCommand(std::string_view command) {
+  viaLink([command = std::string(command)] { g_harness->poke(g_harness->form->commandBox(), command); });
+}
+
+// Every message box: while it is up, the commands of the last 0B step come
+// over the link; then it takes its default button.
+std::optional<pel::app::Answer> boxShown(const pel::app::Box& box) {
+  ++g_boxDepth;
+  PEL_FUZZ_CHECK(g_boxDepth <= 2, std::to_string(g_boxDepth) + " boxes inside each other");
+  std::vector<std::string> arriving;
+  arriving.swap(g_arriving);
+  for (const std::string& command : arriving) pokeCommand(command);
+  --g_boxDepth;
+  return box.byDefault;
+}
 
 DocumentWindow* window(std::string_view data) {
   if (data.empty()) return nullptr;
@@ -158,10 +210,10 @@ void step(std::string_view s, CodePage& cp, int& clock) {
   const std::string_view data = s.empty() ? s : s.substr(1);
   switch (code) {
     case 0x01:
-      h.poke(h.form->replyBox(), data);
+      viaLink([&h, text = std::string(data)] { h.poke(h.form->replyBox(), text); });
       break;
     case 0x02:
-      h.poke(h.form->receiptBox(), data);
+      viaLink([&h, text = std::string(data)] { h.poke(h.form->receiptBox(), text); });
       break;
     case 0x03:
       if (h.form->splashTimer().onTick) h.form->splashTimer().onTick();
@@ -193,16 +245,32 @@ void step(std::string_view s, CodePage& cp, int& clock) {
         std::string command;
         command.reserve(wanted);
         while (command.size() < wanted) command.append(unit.substr(0, wanted - command.size()));
-        h.poke(h.form->commandBox(), command);
+        pokeCommand(command);
       }
       break;
     case 0x0A:
       if (DocumentWindow* w = window(data); w && w->isOpen()) type(*w, data.substr(1));
       break;
+    case 0x0B:
+      if (!data.empty()) {
+        const int times = static_cast<unsigned char>(data[0]) + 1;
+        std::vector<std::string> commands;
+        for (std::string_view rest = data.substr(1);;) {
+          const std::size_t cut = rest.find('\x01');
+          commands.emplace_back(rest.substr(0, cut));
+          if (cut == std::string_view::npos) break;
+          rest = rest.substr(cut + 1);
+        }
+        g_arriving.clear();
+        for (int i = 0; i < times; ++i) g_arriving.insert(g_arriving.end(), commands.begin(), commands.end());
+      }
+      break;
     default: {
       const std::string command(s);
-      h.poke(h.form->commandBox(), command);
-      if (command == "?GetActiveFormContents" || command == "?GetFileName") {
+      g_heldThisStep = 0;
+      pokeCommand(command);
+      // Calls held meanwhile ran after it and may have changed the reply.
+      if (g_heldThisStep == 0 && (command == "?GetActiveFormContents" || command == "?GetFileName")) {
         // The reply is what the scan found; the scan keeps its window in slot 0.
         const DocumentWindow* w = h.editor->docs.at(0);
         const std::string expected =
@@ -221,6 +289,10 @@ void step(std::string_view s, CodePage& cp, int& clock) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_harness = new pel::fuzz::EditorHarness;
+  g_gate = new pel::dde::CallGate<Poke>(pel::dde::TopicObject::kMaxHeldCalls, 0);
+  // The boxes are answered here, not from the answer seam's script.
+  ::unsetenv("PELMORA_UI_SCRIPT");
+  pel::app::setInProcessBox(&boxShown);
   return 0;
 }
 
@@ -229,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CodePage cp = CodePage::Utf8;
   int clock = 10 * 3600;
   g_harness->begin(cp);
+  g_arriving.clear();
   std::size_t pos = 0;
   while (pos <= in.size()) {
     std::size_t end = in.find('\0', pos);

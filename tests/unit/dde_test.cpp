@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QSemaphore>
@@ -34,6 +35,7 @@
 #include "dde/names.h"
 #include "dde/plain_client.h"
 #include "dde/server.h"
+#include "dde/topic_object.h"
 #include "event_loop.h"
 #include "private_bus.h"
 #include "qt_event_loop.h"
@@ -551,7 +553,11 @@ TEST_P(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
       << "after a failed call the bus is asked again";
 }
 
-TEST_P(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
+// A call that comes while a handler of the server is still running (inside a
+// modal box, say) is held, not handled inside it: it is handled once that
+// handler has returned, in the order the calls came; meanwhile its caller
+// waits, and its own time-out still applies.
+TEST_P(LinkTest, ACallWhileAHandlerRunsIsHeldUntilTheHandlerReturns) {
   SlowItems items;
   auto server = serve(items);
   AnyClient& first = client();
@@ -560,20 +566,65 @@ TEST_P(LinkTest, EventsRunWhileWaitingAndNestedCallsAreServed) {
   ASSERT_TRUE(second.open("Pelhost|Form2", "text1").ok());
   first.setTimeoutMs(kGuardMs);
 
-  // A timer of this program fires while the first poke waits; it makes a
-  // second call, which the server answers while its first handler is still
-  // inside its own nested loop, and then lets that handler go on.
-  pel::Result<QString> nested = pel::Error{0, "the timer did not fire"};
+  // A timer of this program fires while the first poke waits: its request
+  // is held as long as the handler runs, so it meets its time-out; a second
+  // request is held too, and answered once the handler is let go.
+  Status timedOut = pel::Error{0, "the timer did not fire"};
+  pel::Result<QString> held = pel::Error{0, "the timer did not fire"};
   soon([&] {
     while (!items.entered()) QThread::yieldCurrentThread();
-    nested = second.request();
-    items.letGo();
+    second.setTimeoutMs(300);
+    pel::Result<QString> r = second.request();
+    timedOut = r ? Status{} : Status{r.error()};
+    EXPECT_EQ(items.seen(), QStringList{"poke begins one"}) << "nothing ran inside the handler";
+    second.setTimeoutMs(kGuardMs);
+    soon([&] { items.letGo(); });
+    held = second.request();
   });
   Status s = first.poke("one");
   ASSERT_TRUE(s.ok()) << s.error().detail;
-  ASSERT_TRUE(nested.ok()) << nested.error().detail;
-  EXPECT_EQ(*nested, "reply");
-  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "request text1", "poke ends one"}));
+  EXPECT_EQ(timedOut.number(), err::LinkTimeout);
+  ASSERT_TRUE(held.ok()) << held.error().detail;
+  EXPECT_EQ(*held, "reply");
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "poke ends one", "request text1", "request text1"}))
+      << "the held calls ran after the handler, in the order they came (the one whose caller gave up too)";
+}
+
+// However many calls come while a handler runs, they wait without growing the
+// stack; beyond the bound, a call is refused at once (285), and the held ones
+// are all answered once the handler returns.
+TEST_P(LinkTest, HeldCallsAreBoundedAndAllAnsweredAfterTheHandler) {
+  SlowItems items;
+  auto server = serve(items);
+  AnyClient& link = client();
+  link.setTimeoutMs(kGuardMs);
+  ASSERT_TRUE(link.open("Pelhost|Form2", "slow").ok());
+  QDBusConnection raw = connection();
+  std::vector<QDBusPendingCall> calls;
+  QDBusMessage beyond;
+  soon([&] {
+    while (!items.entered()) QThread::yieldCurrentThread();
+    // One connection: the bus keeps the order of its calls.
+    for (std::size_t i = 0; i <= pel::dde::TopicObject::kMaxHeldCalls; ++i) {
+      QDBusMessage m = QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic",
+                                                      "Request");
+      m << QStringLiteral("text1");
+      calls.push_back(raw.asyncCall(m, kGuardMs * 3));
+    }
+    QDBusPendingCall last = calls.back();
+    calls.pop_back();
+    last.waitForFinished();
+    beyond = last.reply();
+    items.letGo();
+  });
+  Status s = link.poke("one");
+  ASSERT_TRUE(s.ok()) << s.error().detail;
+  EXPECT_EQ(beyond.errorName(), QLatin1String(pel::dde::kTooManyHeldError)) << beyond.errorMessage().toStdString();
+  EXPECT_EQ(pel::dde::numberOfErrorAnswer(beyond.errorName().toStdString()), err::ForeignApplicationRefused);
+  for (QDBusPendingCall& call : calls) call.waitForFinished();
+  std::size_t answered = 0;
+  for (QDBusPendingCall& call : calls) answered += call.reply().type() == QDBusMessage::ReplyMessage;
+  EXPECT_EQ(answered, calls.size());
 }
 
 // A timer's handler inside a wait uses the same client for a call of its own;
@@ -643,11 +694,149 @@ TEST_P(LinkTest, QueuedServerTakesOverTheNameWhenTheFirstEnds) {
     EXPECT_EQ(changed.back().at(2).toString(), second->uniqueName());
     EXPECT_TRUE(second->ownsName());
 
+    // The conversation stays with the server it was opened with: a switch of
+    // items in it does not reach the new owner of the name.
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
+    EXPECT_EQ(link.request().number(), err::NoForeignApplication);
+    // A new conversation asks the bus again.
     ASSERT_TRUE(link.open("Pelhost|Form2", "text1").ok());
     pel::Result<QString> r = link.request();
     ASSERT_TRUE(r.ok()) << r.error().detail;
     EXPECT_EQ(*r, "second");
     second->end();
+  }
+}
+
+// A program started by a server's process finds that server announced in its
+// environment and talks to it only, whoever holds the name; a server that has
+// gone is no server (282), and a variable that names no connection is passed
+// over.
+TEST_P(LinkTest, AnAnnouncedServerIsTheOneTheClientTalksTo) {
+  ItemTable one, two;
+  one.set("Text1", "first");
+  two.set("Text1", "second");
+  auto first = serve(one);
+  auto second = serve(two);  // queued behind the first
+  ASSERT_FALSE(second->ownsName());
+  auto gone = serve(two);
+  const QString goneName = gone->uniqueName();
+  gone->end();
+  struct Row {
+    const char* name;
+    QString variable;  // empty: unset
+    int expected;
+    const char* reply;
+  } rows[] = {
+      {"unset: the owner of the name", QString(), 0, "first"},
+      {"the queued server", second->uniqueName(), 0, "second"},
+      {"the owner itself", first->uniqueName(), 0, "first"},
+      {"a server that has gone", goneName, err::NoForeignApplication, ""},
+      {"no connection name", QStringLiteral("org.pelmora.dde.Pelhost"), 0, "first"},
+  };
+  const QByteArray variable = QByteArray::fromStdString(pel::dde::announcementVariable("Pelhost"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.variable.isEmpty()) {
+      qunsetenv(variable.constData());
+    } else {
+      qputenv(variable.constData(), row.variable.toUtf8());
+    }
+    AnyClient& link = client();
+    Status opened = link.open("Pelhost|Form2", "text1");
+    EXPECT_EQ(opened.number(), row.expected);
+    if (opened.ok()) {
+      EXPECT_EQ(link.request().value(), row.reply);
+    }
+  }
+  qunsetenv(variable.constData());
+}
+
+// A server announces its own connection to the programs it starts.
+TEST(LinkAnnouncement, AServerAnnouncesItsConnection) {
+  app();
+  pel::test::PrivateBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error();
+  const QString name = nextConnectionName();
+  {
+    ItemTable items;
+    QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+    Server server("Pelhost", "Form2", items, c);
+    const char* variable = "PELMORA_DDE_Pelhost";
+    qputenv(variable, ":1.inherited");
+    server.announceToChildren();
+    EXPECT_TRUE(qgetenv(variable).isEmpty()) << "not started: nothing inherited is passed on";
+    ASSERT_TRUE(server.start().ok());
+    server.announceToChildren();
+    EXPECT_EQ(qgetenv(variable), c.baseService().toUtf8());
+    qunsetenv(variable);
+  }
+  QDBusConnection::disconnectFromBus(name);
+}
+
+// Texts up to the link's limit go both ways; a larger one is refused with a
+// clear error, by the client before it sends and by the server for any other
+// caller, and the link goes on for everyone. (A poke of 66,100,000 bytes once
+// stopped the server reading its connection for good.)
+TEST_P(LinkTest, TextsOverTheLimitAreRefusedAndTheLinkGoesOn) {
+  const qsizetype limit = pel::dde::kMaxTextBytes;
+  ItemTable items;
+  items.set("Text1", "reply");
+  items.set("Text2", "");
+  items.set("Huge", QString(limit + 1, u'r'));
+  auto server = serve(items);
+  AnyClient& link = client();
+  link.setTimeoutMs(kGuardMs);
+  AnyClient& other = client();
+  auto stillServed = [&] {
+    if (!other.open("Pelhost|Form2", "text1").ok()) return false;
+    pel::Result<QString> r = other.request();
+    return r.ok() && *r == "reply";
+  };
+
+  // Through the client.
+  struct Row {
+    const char* name;
+    qsizetype size;
+    int expected;
+  } rows[] = {
+      {"66,100,000 bytes", 66'100'000, 0},
+      {"at the limit", limit, 0},
+      {"one byte over", limit + 1, err::ForeignApplicationRefused},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+    Status s = link.poke(QString(row.size, u'x'));
+    EXPECT_EQ(s.number(), row.expected) << (s ? "" : s.error().detail);
+    if (!s) {
+      EXPECT_NE(s.error().detail.find("bytes; the link carries at most"), std::string::npos) << s.error().detail;
+    }
+    EXPECT_EQ(items.get("Text2").value_or("").size(), row.expected == 0 ? row.size : limit);
+    EXPECT_TRUE(stillServed());
+  }
+  ASSERT_TRUE(link.open("Pelhost|Form2", "huge").ok());
+  EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused) << "a reply over the limit is refused";
+  EXPECT_TRUE(stillServed());
+
+  // Any other caller: the server refuses, and one over the bus's own limit
+  // costs only its sender the connection.
+  struct RawRow {
+    const char* name;
+    qsizetype size;
+    const char* error;
+  } rawRows[] = {
+      {"one byte over", limit + 1, pel::dde::kTextTooLargeError},
+      {"over the bus's limit", 130 * 1024 * 1024, "org.freedesktop.DBus.Error.Disconnected"},
+  };
+  for (const RawRow& row : rawRows) {
+    SCOPED_TRACE(row.name);
+    QDBusConnection raw = connection();
+    QDBusMessage m = QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Poke");
+    m << QStringLiteral("text2") << QString(row.size, u'y');
+    QDBusMessage answer = raw.call(m, QDBus::Block, kGuardMs);
+    EXPECT_EQ(answer.errorName(), QLatin1String(row.error)) << answer.errorMessage().toStdString();
+    EXPECT_EQ(items.get("Text2").value_or("").size(), limit);
+    EXPECT_TRUE(stillServed());
   }
 }
 
