@@ -309,20 +309,17 @@ class FaultsOnDisplay : public Faults {
   std::string ended(const std::string& name) { return readFile(records + "/" + name); }
 
   bool windowGone(const QString& name) {
-    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); }, 5000);
+    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); });
   }
-  // Asks the window of that title to close as a window manager would, until
-  // the question has been asked (a loaded display may drop a request). The
-  // window is looked up anew each time, minimized or not.
+  // Asks the window of that title to close as a window manager would, once,
+  // and waits for the question. The window is looked up anew each time,
+  // minimized or not.
   void closeRequest(const QString& title) {
-    std::string ids;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      ids = xdo.run({"search", "--name", title});
-      for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
-        xdo.closeRequest(id);
-      }
-      if (waitFor([&] { return readFile(logPath).find("\"Document Changed\"") != std::string::npos; }, 3000)) return;
+    const std::string ids = xdo.run({"search", "--name", title});
+    for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(xdo.closeRequest(id)) << "the X server takes the close request for " << id.toStdString();
     }
+    if (waitFor([&] { return readFile(logPath).find("\"Document Changed\"") != std::string::npos; })) return;
     ADD_FAILURE() << "the close request was not answered by the question; windows [" << ids << "], editor "
                   << (editor->running() ? "running" : "ended") << ", log:\n" << readFile(logPath);
   }
@@ -451,13 +448,16 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
     }
     ::unlink((mountPoint + "/.filler").c_str());
 
-    QThread::msleep(kPastCloseTimerMs);
-    ASSERT_TRUE(editor->running());
     if (r.fault == Fault::None) {
-      EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the receipt came: the window closes";
-      EXPECT_TRUE(windowGone("notes.txt$"));
+      EXPECT_TRUE(windowGone("notes.txt$")) << "the receipt came: the window closes";
+      ASSERT_TRUE(editor->running());
+      EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--");
       EXPECT_EQ(link->command("?GetActiveFormContents"), untitledText) << "the other window is as it was";
     } else {
+      // No receipt, no close: nothing comes to wait for, so the test waits
+      // past the tick that would close the window.
+      QThread::msleep(kPastCloseTimerMs);
+      ASSERT_TRUE(editor->running());
       EXPECT_EQ(link->command("?GetFileName"), caption) << "no receipt: the window stays open";
       EXPECT_TRUE(sameBytes(link->command("?GetActiveFormContents"), windowText)) << "with its changes";
     }
