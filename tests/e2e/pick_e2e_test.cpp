@@ -220,7 +220,7 @@ class PickOnDisplay : public ::testing::Test {
     nextSecond();
   }
   // Windows stamped in the same second tie, and the older one counts as the
-  // most recent: a window opened next must come a second later.
+  // most recent: a window opened next must come in a later second.
   static void nextSecond() { pel::test::waitForNextSecond(); }
 
   pel::test::XServer x;
