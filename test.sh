@@ -11,8 +11,5 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 "$here/scripts/build.sh"
 cd "$here/build"
-# The end-to-end tests drive real windows and processes; on a loaded machine a
-# window system event can come late, so a failed test gets up to two more runs.
-jobs=$(nproc)
-[ "$jobs" -gt 6 ] && jobs=6
-ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:3 "$@"
+# Every test runs once: a test that fails is a fault to find, never retried.
+ctest --output-on-failure --parallel "$("$here/tests/support/test_jobs.sh")" --timeout 300 "$@"

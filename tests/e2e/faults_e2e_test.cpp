@@ -45,6 +45,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bus_monitor.h"
 #include "core_app.h"
 #include "dde/server.h"
 #include "editor_link.h"
@@ -192,13 +193,20 @@ class Faults : public ::testing::Test {
     editor->start(program, args, work, env);
   }
 
-  // Whether the process has a connection of its own on the bus.
-  bool onTheBus(qint64 pid) {
+  // The unique name of the process's connection on the bus ("" while it has
+  // none).
+  QString nameOnTheBus(qint64 pid) {
     QDBusConnectionInterface* bus = link->connection().interface();
     for (const QString& name : bus->registeredServiceNames().value()) {
-      if (name.startsWith(':') && bus->servicePid(name).value() == pid) return true;
+      if (name.startsWith(':') && bus->servicePid(name).value() == pid) return name;
     }
-    return false;
+    return {};
+  }
+  // Waits until the process's first poke has passed the bus (into the queue
+  // of an editor that does not answer).
+  bool poked(pel::test::BusMonitor& pokes, qint64 pid) {
+    QString name;
+    return waitFor([&] { return !(name = nameOnTheBus(pid)).isEmpty(); }) && pokes.waitForCallFrom(name);
   }
 
   void answers(const std::string& lines) { writeFile(scriptPath, lines); }
@@ -309,20 +317,17 @@ class FaultsOnDisplay : public Faults {
   std::string ended(const std::string& name) { return readFile(records + "/" + name); }
 
   bool windowGone(const QString& name) {
-    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); }, 5000);
+    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); });
   }
-  // Asks the window of that title to close as a window manager would, until
-  // the question has been asked (a loaded display may drop a request). The
-  // window is looked up anew each time, minimized or not.
+  // Asks the window of that title to close as a window manager would, once,
+  // and waits for the question. The window is looked up anew each time,
+  // minimized or not.
   void closeRequest(const QString& title) {
-    std::string ids;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      ids = xdo.run({"search", "--name", title});
-      for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
-        xdo.closeRequest(id);
-      }
-      if (waitFor([&] { return readFile(logPath).find("\"Document Changed\"") != std::string::npos; }, 3000)) return;
+    const std::string ids = xdo.run({"search", "--name", title});
+    for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(xdo.closeRequest(id)) << "the X server takes the close request for " << id.toStdString();
     }
+    if (waitFor([&] { return readFile(logPath).find("\"Document Changed\"") != std::string::npos; })) return;
     ADD_FAILURE() << "the close request was not answered by the question; windows [" << ids << "], editor "
                   << (editor->running() ? "running" : "ended") << ", log:\n" << readFile(logPath);
   }
@@ -366,7 +371,7 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
   startEditor(programs + "/pelhost.exe");
   const std::string untitled = xdo.windowNamed("^--UNTITLED--$");
   ASSERT_FALSE(untitled.empty()) << "the first window shows";
-  ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
+  ASSERT_EQ(link->waitForFirstWindow([&] { return !untitled.empty(); }), "--UNTITLED--");
   xdo.run({"windowfocus", "--sync", QString::fromStdString(untitled)});
   xdo.run({"mousemove", "--window", QString::fromStdString(untitled), "60", "60", "click", "1"});
   xdo.run({"type", QString::fromStdString(untitledText)});
@@ -451,13 +456,16 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
     }
     ::unlink((mountPoint + "/.filler").c_str());
 
-    QThread::msleep(kPastCloseTimerMs);
-    ASSERT_TRUE(editor->running());
     if (r.fault == Fault::None) {
-      EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the receipt came: the window closes";
-      EXPECT_TRUE(windowGone("notes.txt$"));
+      EXPECT_TRUE(windowGone("notes.txt$")) << "the receipt came: the window closes";
+      ASSERT_TRUE(editor->running());
+      EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--");
       EXPECT_EQ(link->command("?GetActiveFormContents"), untitledText) << "the other window is as it was";
     } else {
+      // No receipt, no close: nothing comes to wait for, so the test waits
+      // past the tick that would close the window.
+      QThread::msleep(kPastCloseTimerMs);
+      ASSERT_TRUE(editor->running());
       EXPECT_EQ(link->command("?GetFileName"), caption) << "no receipt: the window stays open";
       EXPECT_TRUE(sameBytes(link->command("?GetActiveFormContents"), windowText)) << "with its changes";
     }
@@ -593,12 +601,14 @@ TEST_F(Faults, TheEditorKilledWhileClientsWaitEndsThemWithTheirMessage) {
   QProcessEnvironment waiting = env;
   waiting.insert("PELMORA_LINK_TIMEOUT_MS", "600000");
   answers(dos(docs + "/stored.txt") + "\n");
+  pel::test::BusMonitor pokes(bus.address(), "Poke");
+  ASSERT_TRUE(pokes.ok()) << "dbus-monitor watches the bus";
   TestProcess save;
   save.start(pel::test::medium("save.exe"), {}, work, waiting);
   TestProcess store;
   store.start(pel::test::medium("pelstore.exe"), {}, work, waiting);
-  ASSERT_TRUE(waitFor([&] { return onTheBus(save.pid()) && onTheBus(store.pid()); }));
-  QThread::msleep(1000);  // their first poke has gone out
+  ASSERT_TRUE(poked(pokes, save.pid())) << "save's first poke has gone out";
+  ASSERT_TRUE(poked(pokes, store.pid())) << "pelstore's first poke has gone out";
   EXPECT_TRUE(save.running() && store.running()) << "both wait for the editor";
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGKILL), 0);
 
@@ -610,7 +620,7 @@ TEST_F(Faults, TheEditorKilledWhileClientsWaitEndsThemWithTheirMessage) {
   ASSERT_EQ(boxes.size(), 2u) << "one message each";
   for (const LogBox& b : boxes) {
     if (b.program == "save") {
-      EXPECT_TRUE(b.text == saveMissingText(286) || b.text == saveMissingText(282)) << b;
+      EXPECT_EQ(b.text, saveMissingText(286)) << "its call was lost with the editor";
     } else {
       EXPECT_EQ(b, (LogBox{"pelstore", "pelstore", kNotOpen}));
     }
@@ -638,18 +648,21 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   const std::string text = documentOf(3000);
   writeFile(doc, text);
   startEditor(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(doc))});
-  ASSERT_EQ(link->waitForFirstWindow(), dos(doc));
   if (display()) {
+    ASSERT_EQ(link->waitForFirstWindow([&] { return !xdo.visibleWindow("notes.txt$").empty(); }), dos(doc));
     ASSERT_FALSE(xdo.visibleWindow("notes.txt$").empty());
+  } else {
+    ASSERT_EQ(link->waitForFirstWindow(), dos(doc));
   }
 
   ASSERT_EQ(::kill(static_cast<pid_t>(editor->pid()), SIGSTOP), 0);
   QProcessEnvironment waiting = env;
   waiting.insert("PELMORA_LINK_TIMEOUT_MS", "600000");
+  pel::test::BusMonitor pokes(bus.address(), "Poke");
+  ASSERT_TRUE(pokes.ok()) << "dbus-monitor watches the bus";
   TestProcess save;
   save.start(pel::test::medium("save.exe"), {}, work, waiting);
-  ASSERT_TRUE(waitFor([&] { return onTheBus(save.pid()); }));
-  QThread::msleep(1000);  // its first poke waits in the stopped editor's queue
+  ASSERT_TRUE(poked(pokes, save.pid())) << "its first poke waits in the stopped editor's queue";
   ASSERT_TRUE(save.running());
   link->disconnect();
   ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
@@ -662,7 +675,7 @@ TEST_F(FaultsWithDisplayIfAny, TheBusGoneEndsClientsWithTheirMessageAndTheEditor
   ASSERT_TRUE(late.ended()) << "nor does one started after it";
   std::vector<LogBox> boxes = boxesIn(logPath);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(boxes[0].text == saveMissingText(286) || boxes[0].text == saveMissingText(282)) << boxes[0];
+  EXPECT_EQ(boxes[0].text, saveMissingText(286)) << "its call was lost with the bus";
   EXPECT_EQ(boxes[1].text, saveMissingText(282));
 
   QThread::msleep(1500);

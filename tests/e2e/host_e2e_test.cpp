@@ -14,6 +14,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -85,14 +86,9 @@ class HostOnDisplay : public HostProcess {
     if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
     env = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
   }
-  // Asks the window to close as a window manager would, until the question
-  // shows (a loaded machine may drop the first client message while the
-  // window is still settling).
+  // Asks the window to close as a window manager would, once.
   void closeRequest(const std::string& window) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      xdo.closeRequest(QString::fromStdString(window));
-      if (!xdo.windowNamed("^Document Changed$", 30).empty()) return;
-    }
+    EXPECT_TRUE(xdo.closeRequest(QString::fromStdString(window))) << "the X server takes the close request";
   }
   void answerBox(const QString& key) {
     std::string box = xdo.windowNamed("^Document Changed$");
@@ -122,7 +118,8 @@ TEST_F(HostOnDisplay, CloseRequestAsksAndItsAnswersWorkWithKeys) {
 
   closeRequest(window);
   answerBox("Escape");  // Cancel
-  QThread::msleep(300);
+  EXPECT_TRUE(pel::test::waitFor([&] { return xdo.visibleWindow("^Document Changed$").empty(); }))
+      << "the question goes";
   EXPECT_TRUE(editor->running());
   closeRequest(window);
   answerBox("n");  // No: the window closes, and with it the editor

@@ -27,6 +27,7 @@
 #include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -212,14 +213,15 @@ class PickOnDisplay : public ::testing::Test {
     return link->waitForName([&](const std::string& n) { return n == wanted; });
   }
   // A command poked while the editor's splash shows (its first 4 s) takes the
-  // place of its first window: wait for the link, the splash and the window.
+  // place of its first window: wait for the window, which shows as the splash
+  // ends.
   void waitForFirstWindow() {
-    ASSERT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
+    ASSERT_EQ(link->waitForFirstWindow([&] { return !xdo.visibleWindow("^--UNTITLED--$").empty(); }), "--UNTITLED--");
     nextSecond();
   }
   // Windows stamped in the same second tie, and the older one counts as the
-  // most recent: a window opened next must come a second later.
-  static void nextSecond() { QThread::msleep(1100); }
+  // most recent: a window opened next must come in a later second.
+  static void nextSecond() { pel::test::waitForNextSecond(); }
 
   pel::test::XServer x;
   pel::test::TempRoot root;

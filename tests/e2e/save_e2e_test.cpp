@@ -78,7 +78,9 @@ std::string unknownError(int number) {
   return boxLine("Unknown Error #" + std::to_string(number) + ". Please report this in the bug report. Quitting.");
 }
 
-// The processes whose command line holds `word` (zombies have none).
+// The processes whose command line holds `word` (zombies have none). A
+// process that ends between the listing and the read is passed over: its
+// command line reads as "".
 std::vector<pid_t> processesWith(const std::string& word) {
   std::vector<pid_t> out;
   for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -86,6 +88,7 @@ std::vector<pid_t> processesWith(const std::string& word) {
     const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
     if (!number) continue;
     std::string cmdline = readFile("/proc/" + entry.toStdString() + "/cmdline");
+    if (cmdline.empty()) continue;
     for (char& c : cmdline) {
       if (c == '\0') c = ' ';
     }

@@ -17,6 +17,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "temp_root.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -45,17 +46,13 @@ class SaveOnClose : public ::testing::Test {
     xdo.run({"mousemove", "300", "200", "click", "1"});
     xdo.run({"type", text});
   }
-  // Asks the window to close as a window manager would, until the editor has
-  // asked its question (a loaded machine may drop the first client message
-  // while the window is still settling).
+  // Asks the window to close as a window manager would, once, and waits for
+  // the editor's question.
   void closeRequest(const std::string& window) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      xdo.closeRequest(QString::fromStdString(window));
-      for (int i = 0; i < 30; ++i) {
-        if (readFile(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos) return;
-        QThread::msleep(100);
-      }
-    }
+    ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(window))) << "the X server takes the close request";
+    EXPECT_TRUE(pel::test::waitFor([&] {
+      return readFile(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos;
+    })) << "the editor asks";
   }
   std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 

@@ -97,16 +97,17 @@ class SetupOnDisplay : public ::testing::Test {
     process.reset();
   }
 
-  // A program that writes down how it was started, then logs that it was.
+  // A program that logs that it was started, then writes down how. The record
+  // is put in place last, so a test that sees it finds the log line too.
   void standIn(const std::string& path, const std::string& name) {
     const std::string out = records + "/" + name;
     root.writeFile(path, "#!/bin/sh\n"
+                         "printf '{\"kind\":\"started\",\"program\":\"" + name + "\"}\\n' >> \"$PELMORA_UI_LOG\"\n"
                          "{\n"
                          "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
                          "  printf 'folder=%s\\n' \"$(pwd -P)\"\n"
                          "  printf 'show=%s\\n' \"$PELMORA_SHOW\"\n"
-                         "} > '" + out + ".new' && mv '" + out + ".new' '" + out + "'\n"
-                         "printf '{\"kind\":\"started\",\"program\":\"" + name + "\"}\\n' >> \"$PELMORA_UI_LOG\"\n");
+                         "} > '" + out + ".new' && mv '" + out + ".new' '" + out + "'\n");
     fs::permissions(path, fs::perms::owner_all);
   }
   // Waits for a stand-in's record when `wait`; else reads what is there.
@@ -406,12 +407,7 @@ TEST_F(SetupOnDisplay, AnUninstallerThatCannotStartIsTold) {
 
 TEST_F(SetupOnDisplay, TheCloseBoxEndsQuietlyWithNothingCopied) {
   start();
-  // A loaded machine may drop a close request while the window still
-  // settles: it is repeated until the program ends.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    xdo.closeRequest(QString::fromStdString(window));
-    if (ended(3000)) break;
-  }
+  ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(window)));
   ASSERT_TRUE(ended());
   EXPECT_EQ(process->exitCode(), 0);
   EXPECT_TRUE(logLines().empty()) << "no message";

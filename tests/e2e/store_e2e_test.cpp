@@ -445,7 +445,8 @@ class StoreOnDisplay : public StoreProcess {
   void startEditorWith(const std::string& text) {
     root.writeFile(root.host("drive_c/docs/shown.txt"), text);
     startEditor({"C:\\docs\\shown.txt"});
-    ASSERT_EQ(link->waitForFirstWindow(), "C:\\docs\\shown.txt");
+    const std::string caption = link->waitForFirstWindow([&] { return !xdo.visibleWindow("shown.txt$").empty(); });
+    ASSERT_EQ(caption, "C:\\docs\\shown.txt");
   }
 
   pel::test::XServer x;

@@ -28,13 +28,10 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1
 export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_exe_name=1:log_path=$logs/ubsan"
 
-# As ./test.sh runs them: at most six tests at once, and a failed test gets up
-# to two more runs (a window system event can come late on a loaded machine).
-# A report is never lost to a passing second run: its file stays in the folder.
-jobs=$(nproc)
-[ "$jobs" -gt 6 ] && jobs=6
+# As ./test.sh runs them: each test once, as many at once as memory holds (an
+# instrumented test needs about twice as much).
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:3 "$@" ||
+ctest --test-dir "$build" --output-on-failure --parallel "$("$here/tests/support/test_jobs.sh" 512)" --timeout 600 "$@" ||
   status=$?
 
 reports=("$logs"/*)

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "dde/client.h"
+#include "wait_for.h"
 
 namespace pel::test {
 namespace {
@@ -75,17 +76,21 @@ std::string EditorLink::waitForName(const std::function<bool(const std::string&)
   return name;
 }
 
-std::string EditorLink::waitForFirstWindow() {
-  for (int waited = 0; waited < kLinkGuardMs; waited += 50) {
-    if (dde::Client(m_connection).open("Pelhost|Form2", "text2")) break;
-    QThread::msleep(50);
+std::string EditorLink::waitForFirstWindow(const std::function<bool()>& splashPassed) {
+  if (splashPassed) {
+    waitFor(splashPassed, kLinkGuardMs);
+  } else {
+    for (int waited = 0; waited < kLinkGuardMs; waited += 50) {
+      if (dde::Client(m_connection).open("Pelhost|Form2", "text2")) break;
+      QThread::msleep(50);
+    }
+    QThread::msleep(kPastSplashMs);
   }
-  QThread::msleep(kPastSplashMs);
   return waitForName([](const std::string& name) { return !name.empty(); });
 }
 
 Status EditorLink::openInNewWindow(const std::string& dosPath) {
-  QThread::msleep(1100);
+  waitForNextSecond();
   dde::Client link(m_connection);
   if (Status s = link.open("Pelhost|Form2", "text2"); !s) return s;
   return link.poke(QString::fromStdString(dosPath));

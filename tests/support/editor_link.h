@@ -47,12 +47,14 @@ class EditorLink {
   std::string waitForName(const std::function<bool(const std::string&)>& wanted);
   // Waits for the link, then for the splash to pass (a command poked while the
   // splash shows would take the place of the first window's "?IsFirstTime"),
-  // then for the first window; its caption.
-  std::string waitForFirstWindow();
+  // then for the first window; its caption. On a display, `splashPassed` can
+  // tell when the splash has gone (the first window shows: the editor opens
+  // it as the splash ends) in place of waiting out the splash's four seconds.
+  std::string waitForFirstWindow(const std::function<bool()>& splashPassed = {});
   // Pokes a path into the command box, without the nudge: the editor opens it
-  // in a further window. Waits a second first: windows are stamped with the
-  // time of day in seconds and a tie goes to the older window, so the new one
-  // becomes the most recent.
+  // in a further window. Waits for the clock's next second first: windows are
+  // stamped with the time of day in seconds and a tie goes to the older
+  // window, so the new one becomes the most recent.
   Status openInNewWindow(const std::string& dosPath);
 
  private:

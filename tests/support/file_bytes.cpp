@@ -7,7 +7,13 @@ namespace pel::test {
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  // A read that fails after the open (a /proc file of a process that has
+  // ended meanwhile) throws from inside the stream buffer.
+  try {
+    return {std::istreambuf_iterator<char>(in), {}};
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

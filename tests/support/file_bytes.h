@@ -6,7 +6,8 @@
 
 namespace pel::test {
 
-// The bytes of a file ("" when it cannot be read).
+// The bytes of a file ("" when it cannot be read, also when a read fails part
+// way).
 std::string readFile(const std::string& path);
 // Replaces the file's bytes (creating it when it is missing).
 void writeFile(const std::string& path, const std::string& bytes);

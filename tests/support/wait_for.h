@@ -7,6 +7,8 @@
 //   ASSERT_TRUE(waitFor([&] { return fs::exists(record); })) << "the record is written";
 
 #include <QThread>
+#include <chrono>
+#include <thread>
 
 namespace pel::test {
 
@@ -18,6 +20,15 @@ bool waitFor(Done done, int guardMs = 20000) {
     QThread::msleep(20);
   }
   return done();
+}
+
+// Waits until the clock has passed into its next second. The editor stamps
+// a window with the time of day in whole seconds and a tie goes to the older
+// window: a window opened after this is stamped later than every window before.
+inline void waitForNextSecond() {
+  using namespace std::chrono;
+  // A little past the turn: the programs read a clock that may lag by a tick.
+  std::this_thread::sleep_until(floor<seconds>(system_clock::now()) + seconds(1) + milliseconds(20));
 }
 
 }  // namespace pel::test

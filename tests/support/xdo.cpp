@@ -27,20 +27,20 @@ std::string Xdo::windowNamed(const QString& pattern, int tries) const {
   return id;
 }
 
-void Xdo::closeRequest(const QString& window) const {
-  pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", window}, m_env);
+bool Xdo::closeRequest(const QString& window) const {
+  int code = -1;
+  pel::test::run("/usr/bin/python3", {QString(PEL_SOURCE_DIR) + "/tests/e2e/wm_close.py", window}, m_env, 10000, &code);
+  return code == 0;
 }
 
-bool Xdo::closeRequestUntilGone(const QString& window, int tries, int waitMs) const {
-  auto shows = [&] {
-    const QStringList ids = QString::fromStdString(run({"search", "--onlyvisible", "--name", "."})).split('\n');
-    return ids.contains(window);
-  };
-  for (int i = 0; i < tries; ++i) {
-    closeRequest(window);
-    if (waitFor([&] { return !shows(); }, waitMs)) return true;
-  }
-  return false;
+bool Xdo::closeRequestUntilGone(const QString& window, int guardMs) const {
+  if (!closeRequest(window)) return false;
+  return waitFor(
+      [&] {
+        const QStringList ids = QString::fromStdString(run({"search", "--onlyvisible", "--name", "."})).split('\n');
+        return !ids.contains(window);
+      },
+      guardMs);
 }
 
 }  // namespace pel::test

@@ -25,12 +25,13 @@ class Xdo {
   std::string visibleWindow(const QString& pattern) const;
   // The same, looked for every 100 ms, `tries` times at the most.
   std::string windowNamed(const QString& pattern, int tries = 100) const;
-  // Asks a window (its id) to close as a window manager does, once.
-  void closeRequest(const QString& window) const;
-  // Asks again, up to `tries` times, while the window still shows `waitMs`
-  // after the last request: a loaded display can lose a request, and a window
-  // that shows no more has had it. True when the window is gone.
-  bool closeRequestUntilGone(const QString& window, int tries = 4, int waitMs = 3000) const;
+  // Asks a window (its id) to close as a window manager does, once; true when
+  // the X server has handled the request (it then reaches the window's
+  // program, which answers it as it will).
+  bool closeRequest(const QString& window) const;
+  // Asks once, then waits until the window shows no more (at the latest
+  // `guardMs`, a guard against a hung program). True when it is gone.
+  bool closeRequestUntilGone(const QString& window, int guardMs = 20000) const;
 
  private:
   QProcessEnvironment m_env;
