@@ -149,12 +149,9 @@ TEST_F(HandOffLinks, AnEditorsCloseRequestNeverWritesFile2ThroughALink) {
     const std::string window = xdo.windowNamed("^--UNTITLED--$");
     ASSERT_FALSE(window.empty());
     otherUserLinks("file2.tmp", r.target);
-    // Asked again while no box has come: a loaded display can lose a request.
     const auto boxShown = [&] { return !pel::test::loggedBoxes(logPath).empty(); };
-    for (int attempt = 0; attempt < 5 && !boxShown(); ++attempt) {
-      xdo.closeRequest(QString::fromStdString(window));
-      waitFor(boxShown, 3000);
-    }
+    ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(window)));
+    ASSERT_TRUE(waitFor(boxShown)) << "the close request is answered with the message";
     const std::vector<pel::test::LoggedBox> boxes = pel::test::loggedBoxes(logPath);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Pelmora");

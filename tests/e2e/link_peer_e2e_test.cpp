@@ -82,13 +82,8 @@ TEST(LinkPeer, ASaveOnCloseInTheQueuedEditorSavesThatEditorsDocument) {
   EXPECT_TRUE(logged(log, "Pelmora")) << "the second editor said that it waits";
   typeInto(window2, "the second document");
 
-  // A loaded display can lose a close request: asked again until the
-  // question has been logged.
-  for (int i = 0; i < 5 && !logged(log, "Document Changed"); ++i) {
-    xdo.closeRequest(QString::fromStdString(window2));
-    pel::test::waitFor([&] { return logged(log, "Document Changed"); }, 3000);
-  }
-  ASSERT_TRUE(logged(log, "Document Changed"));
+  ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(window2)));
+  ASSERT_TRUE(pel::test::waitFor([&] { return logged(log, "Document Changed"); }));
   ASSERT_TRUE(editor2.ended()) << "the saved window closed, and with it the second editor";
 
   EXPECT_EQ(readFile(second), "the second document\r\n") << "the document the user asked to save is saved";

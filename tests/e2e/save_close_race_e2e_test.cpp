@@ -97,19 +97,17 @@ class SaveCloseRace : public ::testing::Test {
     }
     return n;
   }
-  // Asks every window of that name to close as a window manager would, until
-  // the editor has asked its question once more. A close request can be lost
-  // on its way to the display (one that is lost never arrives later); one that
-  // arrives is answered at once, the answer logged.
+  // Asks every window of that name to close, once, as a window manager would,
+  // and waits until the editor has asked its question once more (the answer
+  // is logged).
   bool closeRequest(const std::string& hostPath) {
     const QString name = QString::fromStdString(hostPath.substr(hostPath.rfind('/') + 1) + "$");
     const std::size_t before = questions();
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      const QString ids = QString::fromStdString(xdo.run({"search", "--name", name}));
-      for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) xdo.closeRequest(id);
-      if (waitFor([&] { return questions() > before; }, 3000)) return true;
+    const QString ids = QString::fromStdString(xdo.run({"search", "--name", name}));
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+      if (!xdo.closeRequest(id)) return false;
     }
-    return false;
+    return waitFor([&] { return questions() > before; });
   }
   bool windowGone(const std::string& hostPath) {
     const QString name = QString::fromStdString(hostPath.substr(hostPath.rfind('/') + 1) + "$");
