@@ -84,7 +84,7 @@ TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
   // An eleventh path: the box shows, and its poke waits for it.
   QDBusConnection& c = link.connection();
   QDBusPendingCall eleventh = c.asyncCall(pokeOf(dos(docs[10])), kHeldGuardMs);
-  const std::string box = xdo.windowNamed("^Pelhost$");
+  const std::string box = xdo.windowNamed("^Pelmora$");
   ASSERT_FALSE(box.empty()) << "the ten documents box shows";
 
   std::vector<QDBusPendingCall> pokes;
@@ -93,7 +93,7 @@ TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
       QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Request")
       << QStringLiteral("text1"),
       kHeldGuardMs);
-  EXPECT_FALSE(xdo.visibleWindow("^Pelhost$").empty()) << "the box is still up";
+  EXPECT_FALSE(xdo.visibleWindow("^Pelmora$").empty()) << "the box is still up";
   EXPECT_TRUE(editor.running());
   EXPECT_FALSE(eleventh.isFinished());
   int answeredEarly = 0;
@@ -117,7 +117,7 @@ TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
   EXPECT_EQ(link.command("?GetActiveFormContents"), "typed by hand");
   EXPECT_EQ(link.command("?GetFileName"), dos(docs[9]));
   // One box: the held pokes of the same path changed nothing.
-  EXPECT_TRUE(xdo.visibleWindow("^Pelhost$").empty());
+  EXPECT_TRUE(xdo.visibleWindow("^Pelmora$").empty());
   const std::vector<pel::test::LoggedBox> boxes = pel::test::loggedBoxes(log);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("ten documents"), std::string::npos) << boxes[0];

@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <chrono>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core_app.h"
@@ -79,8 +81,13 @@ class SaveCloseRace : public ::testing::Test {
   std::string windowOf(const std::string& hostPath) {
     return xdo.windowNamed(QString::fromStdString(hostPath.substr(hostPath.rfind('/') + 1) + "$"));
   }
+  // Every window opens at the same place, so two clicks within the double-click
+  // time would be one double click, which selects a word that the next keys
+  // then replace: a click comes only once that time has passed since the last.
   void click(const std::string& window) {
+    std::this_thread::sleep_until(lastClick + kDoubleClickMs);
     xdo.run({"mousemove", "--window", QString::fromStdString(window), "60", "60", "click", "1"});
+    lastClick = std::chrono::steady_clock::now();
   }
   // Clicks below the window's text (the caret goes to its end) and types.
   void typeInto(const std::string& window, const std::string& text) {
@@ -114,6 +121,9 @@ class SaveCloseRace : public ::testing::Test {
     return waitFor([&] { return xdo.run({"search", "--name", name}).empty(); });
   }
 
+  // Longer than the double-click time of Qt's platforms (400 ms by default).
+  static constexpr std::chrono::milliseconds kDoubleClickMs{600};
+  std::chrono::steady_clock::time_point lastClick;
   pel::test::XServer x;
   pel::test::Xdo xdo{x.display()};
   pel::test::TempRoot root;
