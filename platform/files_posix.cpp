@@ -224,11 +224,11 @@ Status pwriteAll(int fd, std::string_view bytes) {
   return {};
 }
 
-Result<std::string> preadAll(int fd, std::size_t size) {
+Result<std::string> preadAll(int fd, std::size_t size, off_t offset = 0) {
   std::string out(size, '\0');
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(got));
+    const ssize_t n = ::pread(fd, out.data() + got, size - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return fromErrno(errno, "read");
@@ -395,19 +395,7 @@ Result<std::string> File::readRecord(std::int64_t number, std::size_t length) {
     return Error{kBadRecordNumber, "Bad record number"};
   }
   const auto offset = static_cast<off_t>(static_cast<std::uint64_t>(number - 1) * length);
-  std::string out(length, '\0');
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(m_fd, out.data() + got, length - got, offset + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fromErrno(errno, "read");
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
-  return out;
+  return preadAll(m_fd, length, offset);
 }
 
 Result<File> openInput(std::string_view dosPath) {
