@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 #include "machine.h"
 
@@ -14,10 +15,9 @@ bool isDosPath(const std::string& argument) {
 }
 
 std::string hostCwd() {
-  std::string cwd(4096, '\0');
-  if (::getcwd(cwd.data(), cwd.size()) == nullptr) return "/";
-  cwd.resize(cwd.find('\0'));
-  return cwd;
+  std::error_code failed;
+  const std::filesystem::path cwd = std::filesystem::current_path(failed);
+  return failed ? "/" : cwd.string();
 }
 
 }  // namespace

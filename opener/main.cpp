@@ -4,8 +4,8 @@
 // with the first file on its command line, and the further files are sent to
 // it once its first window is there.
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "app/msgbox.h"
 #include "arguments.h"
 #include "editor_program.h"
+#include "event_loop.h"
 #include "link.h"
 #include "shell.h"
 
@@ -41,9 +42,13 @@ std::string reason(const pel::Error& e) {
   return pel::errorMessage(e.number) + " (error " + std::to_string(e.number) + ")";
 }
 
+// Lets `ms` pass on the thread's event loop (nothing else waits there).
 void pause(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (::nanosleep(&t, &t) != 0) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    pel::EventLoop::current().waitFor(-1, 0, static_cast<int>(left));
   }
 }
 
