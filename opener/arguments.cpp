@@ -4,7 +4,7 @@
 #include <cctype>
 #include <unistd.h>
 
-#include "machine.h"
+#include "os/machine.h"
 
 namespace opener {
 namespace {

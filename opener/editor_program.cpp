@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine.h"
-#include "shell.h"
+#include "os/machine.h"
+#include "os/shell.h"
 
 namespace opener {
 namespace {

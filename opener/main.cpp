@@ -15,7 +15,7 @@
 #include "arguments.h"
 #include "editor_program.h"
 #include "link.h"
-#include "shell.h"
+#include "os/shell.h"
 
 namespace {
 

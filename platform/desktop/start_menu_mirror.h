@@ -50,7 +50,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::start_menu {
 

@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "files.h"
-#include "machine.h"
-#include "start_menu_mirror.h"
-#include "start_menu_mirror_format.h"
-#include "start_menu_mirror_icons.h"
-#include "windowsdir.h"
-#include "host_paths_posix.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "desktop/start_menu_mirror.h"
+#include "rules/start_menu_mirror_format.h"
+#include "desktop/start_menu_mirror_icons.h"
+#include "rules/windowsdir.h"
+#include "os/host_paths_posix.h"
 
 namespace pel::start_menu {
 

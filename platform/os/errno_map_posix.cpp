@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "files.h"
+#include "os/files.h"
 
 namespace pel::files {
 namespace {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "event_loop.h"
+#include "os/event_loop.h"
 
 namespace pel {
 namespace {

@@ -12,12 +12,12 @@
 #include <optional>
 #include <utility>
 
-#include "codepage.h"
-#include "dospath.h"
-#include "files.h"
-#include "machine.h"
-#include "start_menu_mirror.h"
-#include "host_paths_posix.h"
+#include "os/codepage.h"
+#include "rules/dospath.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "desktop/start_menu_mirror.h"
+#include "os/host_paths_posix.h"
 
 namespace pel::files {
 

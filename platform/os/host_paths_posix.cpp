@@ -1,4 +1,4 @@
-#include "host_paths_posix.h"
+#include "os/host_paths_posix.h"
 
 #include <sys/stat.h>
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dospath.h"
-#include "result.h"
+#include "rules/dospath.h"
+#include "rules/result.h"
 
 namespace pel::machine {
 

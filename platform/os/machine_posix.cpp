@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "codepage.h"
-#include "files.h"
-#include "machine.h"
-#include "shortname.h"
-#include "host_paths_posix.h"
+#include "os/codepage.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "rules/shortname.h"
+#include "os/host_paths_posix.h"
 
 namespace pel::machine {
 namespace {

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "dospath.h"
-#include "files.h"
-#include "machine.h"
-#include "shell.h"
-#include "windowsdir.h"
-#include "spawn_signals_posix.h"
+#include "rules/dospath.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "os/shell.h"
+#include "rules/windowsdir.h"
+#include "os/spawn_signals_posix.h"
 
 extern char** environ;
 

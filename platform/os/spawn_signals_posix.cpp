@@ -1,4 +1,4 @@
-#include "spawn_signals_posix.h"
+#include "os/spawn_signals_posix.h"
 
 #include <csignal>
 

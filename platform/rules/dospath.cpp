@@ -1,4 +1,4 @@
-#include "dospath.h"
+#include "rules/dospath.h"
 
 #include <cstdint>
 

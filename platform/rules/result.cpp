@@ -1,4 +1,4 @@
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel {
 

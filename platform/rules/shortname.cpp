@@ -1,10 +1,10 @@
-#include "shortname.h"
+#include "rules/shortname.h"
 
 #include <algorithm>
 #include <numeric>
 #include <set>
 
-#include "dospath.h"
+#include "rules/dospath.h"
 
 namespace pel::shortname {
 namespace {

@@ -1,4 +1,4 @@
-#include "start_menu_mirror_format.h"
+#include "rules/start_menu_mirror_format.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "windowsdir.h"
+#include "rules/windowsdir.h"
 
 #include <cstdlib>
 #include <cstring>

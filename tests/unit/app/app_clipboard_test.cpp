@@ -14,7 +14,7 @@
 
 #include "app/clipboard.h"
 #include "programs.h"
-#include "qt_event_loop.h"
+#include "ui/qt_event_loop.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "app/timer.h"
-#include "event_loop.h"
-#include "qt_event_loop.h"
+#include "os/event_loop.h"
+#include "ui/qt_event_loop.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 #include "dde/plain_client.h"
 #include "dde/server.h"
 #include "dde/topic_object.h"
-#include "event_loop.h"
+#include "os/event_loop.h"
 #include "private_bus.h"
-#include "qt_event_loop.h"
+#include "ui/qt_event_loop.h"
 
 // Names the text in a failure message.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

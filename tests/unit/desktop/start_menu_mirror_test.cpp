@@ -2,7 +2,7 @@
 // folders (files::copy, kill, openOutput, replaceContents), in a machine root
 // and XDG folders of the test's own.
 
-#include "start_menu_mirror.h"
+#include "desktop/start_menu_mirror.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "machine.h"
-#include "start_menu_mirror_format.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "rules/start_menu_mirror_format.h"
 #include "temp_root.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "os/codepage.h"
 
 #include <QString>
 #include <gtest/gtest.h>

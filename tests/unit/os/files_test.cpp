@@ -1,4 +1,4 @@
-#include "files.h"
+#include "os/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "os/machine.h"
 #include "temp_root.h"
 
 namespace pel::files {

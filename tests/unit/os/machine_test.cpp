@@ -1,4 +1,4 @@
-#include "machine.h"
+#include "os/machine.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "temp_root.h"
-#include "windowsdir.h"
+#include "rules/windowsdir.h"
 
 namespace pel::machine {
 namespace {

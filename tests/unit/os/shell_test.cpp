@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "os/shell.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "os/machine.h"
 #include "temp_root.h"
 
 namespace pel::shell {

@@ -1,4 +1,4 @@
-#include "uiscript.h"
+#include "os/uiscript.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "shortname.h"
+#include "rules/shortname.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "fonts_ahead.h"
-#include "form.h"
-#include "qt_convert.h"
+#include "ui/fonts_ahead.h"
+#include "ui/form.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "codepage.h"
+#include "os/codepage.h"
 
 using pel::codepage::CodePage;
 using pel::ui::LineBreakEdit;

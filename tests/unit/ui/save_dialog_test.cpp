@@ -2,7 +2,7 @@
 // seam, and shown for real on Qt's offscreen platform with the test playing
 // the person at it with keys and clicks.
 
-#include "save_dialog.h"
+#include "ui/save_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "machine.h"
-#include "save_name.h"
+#include "ui/application.h"
+#include "os/machine.h"
+#include "ui/save_name.h"
 #include "temp_root.h"
 
 namespace pel::ui {

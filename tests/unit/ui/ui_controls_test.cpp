@@ -24,20 +24,20 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "clipboard.h"
-#include "command_button.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "form.h"
-#include "label.h"
-#include "look.h"
-#include "machine.h"
-#include "msgbox.h"
-#include "shape.h"
+#include "ui/application.h"
+#include "ui/clipboard.h"
+#include "ui/command_button.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "ui/look.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
+#include "ui/shape.h"
 #include "temp_root.h"
-#include "textbox.h"
+#include "ui/textbox.h"
 
 namespace pel::ui {
 namespace {
