@@ -1,7 +1,7 @@
 #pragma once
 // The suite's pictures that the Start-menu mirror installs into the user's
 // icon theme, compiled into the layer by the build from resources/*.png
-// (platform/CMakeLists.txt), since the layer carries no Qt resources.
+// (platform/desktop/CMakeLists.txt), since the layer carries no Qt resources.
 
 #include <cstddef>
 #include <string_view>
