@@ -10,10 +10,10 @@
 #include <fstream>
 #include <memory>
 
-#include "application.h"
+#include "ui/application.h"
 #include "command_form.h"
 #include "editor.h"
-#include "machine.h"
+#include "os/machine.h"
 
 namespace {
 

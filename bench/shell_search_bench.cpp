@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell.h"
+#include "os/shell.h"
 
 namespace {
 

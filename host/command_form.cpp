@@ -1,7 +1,7 @@
 #include "command_form.h"
 
-#include "msgbox.h"
-#include "screen.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
 
 namespace pelhost {
 

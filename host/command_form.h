@@ -6,11 +6,11 @@
 // that has written a fetched document, and arms the close timer too.
 
 #include "editor.h"
-#include "form.h"
-#include "image.h"
-#include "link_source.h"
-#include "textbox.h"
-#include "timer.h"
+#include "ui/form.h"
+#include "ui/image.h"
+#include "ui/link_source.h"
+#include "ui/textbox.h"
+#include "ui/timer.h"
 
 namespace pelhost {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "application.h"
-#include "clock.h"
-#include "codepage.h"
+#include "ui/application.h"
+#include "os/clock.h"
+#include "os/codepage.h"
 #include "editor.h"
-#include "files.h"
-#include "machine.h"
-#include "msgbox.h"
-#include "shell.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
+#include "os/shell.h"
 
 namespace pelhost {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "form.h"
-#include "textbox.h"
+#include "ui/form.h"
+#include "ui/textbox.h"
 
 namespace pelhost {
 

@@ -1,6 +1,6 @@
 #include "editor.h"
 
-#include "msgbox.h"
+#include "ui/msgbox.h"
 
 namespace pelhost {
 

@@ -1,7 +1,7 @@
 // Pelhost, the editor host: a splash, then one window per document, and the
 // command link through which the other Pelmora programs drive it.
 
-#include "application.h"
+#include "ui/application.h"
 #include "command_form.h"
 #include "editor.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "timer.h"
+#include "ui/timer.h"
 
 namespace pelhost {
 

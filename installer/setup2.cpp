@@ -10,10 +10,10 @@
 
 #include "app/application.h"
 #include "app/msgbox.h"
-#include "codepage.h"
-#include "files.h"
-#include "machine.h"
-#include "shell.h"
+#include "os/codepage.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "os/shell.h"
 #include "start_menu.h"
 
 namespace {

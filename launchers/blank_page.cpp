@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "app/link_control.h"
 #include "link.h"
-#include "machine.h"
+#include "os/machine.h"
 #include "start_menu.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace launchers {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "machine.h"
+#include "os/machine.h"
 
 namespace opener {
 namespace {

@@ -1,7 +1,7 @@
 #include "editor_program.h"
 
-#include "machine.h"
-#include "shell.h"
+#include "os/machine.h"
+#include "os/shell.h"
 
 namespace opener {
 

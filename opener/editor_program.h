@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace opener {
 

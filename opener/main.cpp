@@ -14,9 +14,9 @@
 #include "app/msgbox.h"
 #include "arguments.h"
 #include "editor_program.h"
-#include "event_loop.h"
+#include "os/event_loop.h"
 #include "link.h"
-#include "shell.h"
+#include "os/shell.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "application.h"
-#include "files.h"
-#include "machine.h"
-#include "msgbox.h"
+#include "ui/application.h"
+#include "os/files.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
 #include "setup_form.h"
-#include "shell.h"
+#include "os/shell.h"
 
 namespace setup {
 

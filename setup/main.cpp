@@ -2,7 +2,7 @@
 // and a previous install directory, fills the Pelmora folder of the Start
 // menu and hands over to the second-stage installer.
 
-#include "application.h"
+#include "ui/application.h"
 #include "setup_form.h"
 
 int main(int argc, char** argv) {

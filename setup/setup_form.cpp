@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "application.h"
+#include "ui/application.h"
 #include "install.h"
-#include "msgbox.h"
-#include "screen.h"
-#include "shell.h"
-#include "windowsdir.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
+#include "os/shell.h"
+#include "rules/windowsdir.h"
 
 namespace setup {
 

@@ -10,14 +10,14 @@
 
 #include <string>
 
-#include "command_button.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "form.h"
-#include "label.h"
-#include "result.h"
-#include "shape.h"
-#include "textbox.h"
+#include "ui/command_button.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "rules/result.h"
+#include "ui/shape.h"
+#include "ui/textbox.h"
 
 namespace setup {
 

@@ -1,8 +1,8 @@
 // pelpick, the Open command: one window to pick a file, which the running
 // editor then opens (or a new editor, when none runs).
 
-#include "application.h"
-#include "fonts_ahead.h"
+#include "ui/application.h"
+#include "ui/fonts_ahead.h"
 #include "open_form.h"
 
 int main(int argc, char** argv) {

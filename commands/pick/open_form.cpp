@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "application.h"
+#include "ui/application.h"
 #include "link.h"
-#include "msgbox.h"
-#include "screen.h"
-#include "shell.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
+#include "os/shell.h"
 
 namespace pelpick {
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "command_button.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "form.h"
-#include "textbox.h"
+#include "ui/command_button.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/form.h"
+#include "ui/textbox.h"
 
 namespace pelpick {
 

@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/msgbox.h"
-#include "codepage.h"
-#include "files.h"
+#include "os/codepage.h"
+#include "os/files.h"
 #include "link.h"
 #include "start_pelstore.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell.h"
+#include "os/shell.h"
 #include "start_menu.h"
 
 namespace save {

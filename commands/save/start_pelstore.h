@@ -17,7 +17,7 @@
 
 #include <string_view>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace save {
 

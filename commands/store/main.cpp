@@ -3,7 +3,7 @@
 // It shows no window of its own, only the Save dialog and, after a failure,
 // one message box. Its command line is not read.
 
-#include "application.h"
+#include "ui/application.h"
 #include "store_form.h"
 
 int main(int argc, char** argv) {

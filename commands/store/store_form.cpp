@@ -1,11 +1,11 @@
 #include "store_form.h"
 
-#include "application.h"
-#include "codepage.h"
-#include "files.h"
+#include "ui/application.h"
+#include "os/codepage.h"
+#include "os/files.h"
 #include "link.h"
-#include "machine.h"
-#include "msgbox.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
 
 namespace pelstore {
 

@@ -10,10 +10,10 @@
 // 282 or 286 on the way: "What are you saving? ..." and end, the file
 // untouched; any other error: "Cannot Save (Beta 4)" and end.
 
-#include "form.h"
-#include "result.h"
-#include "save_dialog.h"
-#include "textbox.h"
+#include "ui/form.h"
+#include "rules/result.h"
+#include "ui/save_dialog.h"
+#include "ui/textbox.h"
 
 namespace pelstore {
 

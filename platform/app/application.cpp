@@ -1,10 +1,10 @@
-#include "application.h"
+#include "app/application.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "event_loop.h"
-#include "helper.h"
+#include "os/event_loop.h"
+#include "app/helper.h"
 
 namespace pel::app {
 namespace {

@@ -1,9 +1,9 @@
-#include "clipboard.h"
+#include "app/clipboard.h"
 
 #include <cstdio>
 
-#include "application.h"
-#include "helper.h"
+#include "app/application.h"
+#include "app/helper.h"
 
 namespace pel::app {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::app::helper {
 

@@ -1,4 +1,4 @@
-#include "helper.h"
+#include "app/helper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "event_loop.h"
-#include "files.h"
-#include "shell.h"
-#include "spawn_signals_posix.h"
+#include "os/event_loop.h"
+#include "os/files.h"
+#include "os/shell.h"
+#include "os/spawn_signals_posix.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "link_control.h"
+#include "app/link_control.h"
 
 #include "dde/plain_client.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "link_carrier.h"
-#include "result.h"
+#include "dde/link_carrier.h"
+#include "rules/result.h"
 
 namespace pel::dde {
 class PlainClient;

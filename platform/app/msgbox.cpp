@@ -1,11 +1,11 @@
-#include "msgbox.h"
+#include "app/msgbox.h"
 
 #include <cstdio>
 #include <string>
 
-#include "application.h"
-#include "helper.h"
-#include "uiscript.h"
+#include "app/application.h"
+#include "app/helper.h"
+#include "os/uiscript.h"
 
 namespace pel::app {
 namespace {

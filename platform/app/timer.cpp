@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "app/timer.h"
 
-#include "event_loop.h"
+#include "os/event_loop.h"
 
 namespace pel::app {
 

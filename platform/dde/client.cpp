@@ -1,4 +1,4 @@
-#include "client.h"
+#include "dde/client.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -7,8 +7,8 @@
 #include <QEventLoop>
 #include <unistd.h>
 
-#include "message_limits.h"
-#include "names.h"
+#include "dde/message_limits.h"
+#include "dde/names.h"
 
 namespace pel::dde {
 

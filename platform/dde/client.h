@@ -40,7 +40,7 @@
 #include <QString>
 #include <optional>
 
-#include "result.h"
+#include "rules/result.h"
 
 class QDBusMessage;
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::dde {
 

@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <optional>
 
-#include "link_names.h"
+#include "dde/link_names.h"
 
 namespace pel::dde {
 

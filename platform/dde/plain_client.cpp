@@ -1,4 +1,4 @@
-#include "plain_client.h"
+#include "dde/plain_client.h"
 
 #include <dbus/dbus.h>
 
@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "event_loop.h"
-#include "link_names.h"
-#include "message_limits.h"
+#include "os/event_loop.h"
+#include "dde/link_names.h"
+#include "dde/message_limits.h"
 
 namespace pel::dde {
 namespace {

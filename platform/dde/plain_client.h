@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "rules/result.h"
 
 struct DBusConnection;
 struct DBusMessage;

@@ -1,13 +1,13 @@
-#include "server.h"
+#include "dde/server.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <utility>
 
-#include "message_limits.h"
-#include "names.h"
+#include "dde/message_limits.h"
+#include "dde/names.h"
 #include "topic_adaptor.h"
-#include "topic_object.h"
+#include "dde/topic_object.h"
 
 namespace pel::dde {
 

@@ -29,7 +29,7 @@
 #include <optional>
 #include <vector>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::dde {
 

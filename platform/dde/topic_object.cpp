@@ -1,4 +1,4 @@
-#include "topic_object.h"
+#include "dde/topic_object.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <unistd.h>
 
-#include "names.h"
-#include "server.h"
+#include "dde/names.h"
+#include "dde/server.h"
 
 namespace pel::dde {
 

@@ -31,7 +31,7 @@
 #include <QObject>
 #include <QString>
 
-#include "call_gate.h"
+#include "dde/call_gate.h"
 #include <functional>
 #include <optional>
 

@@ -1,12 +1,12 @@
-#include "application.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QFont>
 
-#include "clipboard.h"
-#include "look.h"
-#include "msgbox.h"
-#include "qt_event_loop.h"
+#include "ui/clipboard.h"
+#include "ui/look.h"
+#include "ui/msgbox.h"
+#include "ui/qt_event_loop.h"
 
 namespace pel::ui {
 namespace {

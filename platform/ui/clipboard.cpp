@@ -1,9 +1,9 @@
-#include "clipboard.h"
+#include "ui/clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

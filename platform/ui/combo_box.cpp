@@ -1,8 +1,8 @@
-#include "combo_box.h"
+#include "ui/combo_box.h"
 
 #include <QComboBox>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 

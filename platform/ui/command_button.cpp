@@ -1,4 +1,4 @@
-#include "command_button.h"
+#include "ui/command_button.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "form.h"
-#include "qt_convert.h"
+#include "ui/form.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "control.h"
+#include "ui/control.h"
 
 namespace pel::ui {
 

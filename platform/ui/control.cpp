@@ -1,10 +1,10 @@
-#include "control.h"
+#include "ui/control.h"
 
 #include <QWidget>
 
-#include "form.h"
-#include "qt_convert.h"
-#include "screen.h"
+#include "ui/form.h"
+#include "ui/qt_convert.h"
+#include "ui/screen.h"
 
 namespace pel::ui {
 

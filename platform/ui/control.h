@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "types.h"
+#include "ui/types.h"
 
 class QWidget;
 

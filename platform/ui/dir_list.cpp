@@ -1,4 +1,4 @@
-#include "dir_list.h"
+#include "ui/dir_list.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "codepage.h"
-#include "list_pictures.h"
-#include "machine.h"
-#include "qt_convert.h"
+#include "os/codepage.h"
+#include "ui/list_pictures.h"
+#include "os/machine.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "drive_list.h"
+#include "ui/drive_list.h"
 
 #include <QComboBox>
 #include <algorithm>
 
-#include "list_pictures.h"
-#include "machine.h"
-#include "qt_convert.h"
+#include "ui/list_pictures.h"
+#include "os/machine.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "control.h"
-#include "result.h"
+#include "ui/control.h"
+#include "rules/result.h"
 
 namespace pel::ui {
 

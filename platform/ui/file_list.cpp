@@ -1,11 +1,11 @@
-#include "file_list.h"
+#include "ui/file_list.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
 
-#include "dir_list.h"
-#include "machine.h"
-#include "qt_convert.h"
+#include "ui/dir_list.h"
+#include "os/machine.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

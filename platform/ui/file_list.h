@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "control.h"
-#include "dospath.h"
-#include "result.h"
+#include "ui/control.h"
+#include "rules/dospath.h"
+#include "rules/result.h"
 
 class QObject;
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "fonts_ahead.h"
+#include "ui/fonts_ahead.h"
 
 namespace pel::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "form.h"
+#include "ui/form.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <map>
 
-#include "application.h"
-#include "control.h"
-#include "fonts_ahead.h"
-#include "form_window.h"
-#include "qt_convert.h"
-#include "screen.h"
+#include "ui/application.h"
+#include "ui/control.h"
+#include "ui/fonts_ahead.h"
+#include "ui/form_window.h"
+#include "ui/qt_convert.h"
+#include "ui/screen.h"
 
 namespace pel::ui {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "ui/types.h"
 
 class QEventLoop;
 class QWidget;

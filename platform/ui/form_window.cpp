@@ -1,4 +1,4 @@
-#include "form_window.h"
+#include "ui/form_window.h"
 
 #include <QCloseEvent>
 #include <QMoveEvent>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "form.h"
+#include "ui/form.h"
 
 namespace pel::ui {
 

@@ -1,10 +1,10 @@
-#include "image.h"
+#include "ui/image.h"
 
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control.h"
+#include "ui/control.h"
 
 namespace pel::ui {
 

@@ -1,8 +1,8 @@
-#include "label.h"
+#include "ui/label.h"
 
 #include <QLabel>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 

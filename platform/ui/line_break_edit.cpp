@@ -1,4 +1,4 @@
-#include "line_break_edit.h"
+#include "ui/line_break_edit.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "codepage.h"
+#include "os/codepage.h"
 
 // How the kinds of line breaks are kept. The document holds a line as a block
 // and a break as the separator character between two blocks. Each separator

@@ -1,9 +1,9 @@
-#include "link_source.h"
+#include "ui/link_source.h"
 
 #include "dde/server.h"
-#include "form.h"
-#include "qt_convert.h"
-#include "textbox.h"
+#include "ui/form.h"
+#include "ui/qt_convert.h"
+#include "ui/textbox.h"
 
 namespace pel::ui {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::ui {
 

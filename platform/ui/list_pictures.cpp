@@ -1,4 +1,4 @@
-#include "list_pictures.h"
+#include "ui/list_pictures.h"
 
 #include <QPixmap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "msgbox.h"
+#include "ui/msgbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 #include <QApplication>
 

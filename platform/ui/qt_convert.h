@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "types.h"
+#include "ui/types.h"
 
 namespace pel::ui::qt {
 

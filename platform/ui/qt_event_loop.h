@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "event_loop.h"
+#include "os/event_loop.h"
 
 class QEventLoop;
 

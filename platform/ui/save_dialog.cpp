@@ -1,13 +1,13 @@
-#include "save_dialog.h"
+#include "ui/save_dialog.h"
 
 #include <QApplication>
 #include <optional>
 
-#include "application.h"
-#include "machine.h"
-#include "save_form.h"
-#include "save_name.h"
-#include "uiscript.h"
+#include "ui/application.h"
+#include "os/machine.h"
+#include "ui/save_form.h"
+#include "ui/save_name.h"
+#include "os/uiscript.h"
 
 namespace pel::ui {
 namespace {

@@ -1,15 +1,15 @@
-#include "save_form.h"
+#include "ui/save_form.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 #include <cstdlib>
 
-#include "machine.h"
-#include "msgbox.h"
-#include "save_dialog.h"
-#include "save_name.h"
-#include "screen.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
+#include "ui/save_dialog.h"
+#include "ui/save_name.h"
+#include "ui/screen.h"
 
 namespace pel::ui {
 namespace {

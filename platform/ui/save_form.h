@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "combo_box.h"
-#include "command_button.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "form.h"
-#include "label.h"
-#include "textbox.h"
+#include "ui/combo_box.h"
+#include "ui/command_button.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/form.h"
+#include "ui/label.h"
+#include "ui/textbox.h"
 
 namespace pel::ui {
 

@@ -1,9 +1,9 @@
-#include "save_name.h"
+#include "ui/save_name.h"
 
 #include <sys/stat.h>
 
-#include "machine.h"
-#include "save_dialog.h"
+#include "os/machine.h"
+#include "ui/save_dialog.h"
 
 namespace pel::ui {
 namespace {

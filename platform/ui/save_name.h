@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "dospath.h"
+#include "rules/dospath.h"
 
 namespace pel::ui {
 

@@ -3,7 +3,7 @@
 // logical resolution (1440 / dots per inch twips to a pixel: 15 at 96 dpi,
 // 12 at 120 dpi).
 
-#include "types.h"
+#include "ui/types.h"
 
 namespace pel::ui {
 

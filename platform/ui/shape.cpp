@@ -1,9 +1,9 @@
-#include "shape.h"
+#include "ui/shape.h"
 
 #include <QPainter>
 #include <QWidget>
 
-#include "qt_convert.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {

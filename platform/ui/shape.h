@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control.h"
+#include "ui/control.h"
 
 namespace pel::ui {
 

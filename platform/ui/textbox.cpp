@@ -1,11 +1,11 @@
-#include "textbox.h"
+#include "ui/textbox.h"
 
 #include <QLineEdit>
 #include <QString>
 
 #include "dde/client.h"
-#include "line_break_edit.h"
-#include "qt_convert.h"
+#include "ui/line_break_edit.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 

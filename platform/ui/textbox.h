@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "control.h"
-#include "link_carrier.h"
-#include "result.h"
+#include "ui/control.h"
+#include "dde/link_carrier.h"
+#include "rules/result.h"
 
 class QString;
 

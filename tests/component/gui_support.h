@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "ui/application.h"
 
 namespace pel::test {
 

@@ -15,14 +15,14 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "clock.h"
-#include "codepage.h"
+#include "os/clock.h"
+#include "os/codepage.h"
 #include "command_form.h"
 #include "editor.h"
 #include "gui_support.h"
-#include "machine.h"
-#include "msgbox.h"
-#include "screen.h"
+#include "os/machine.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
 #include "temp_root.h"
 #include "wait_for.h"
 

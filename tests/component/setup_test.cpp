@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "ui/application.h"
 #include "gui_support.h"
 #include "install.h"
-#include "machine.h"
+#include "os/machine.h"
 #include "setup_form.h"
 #include "temp_root.h"
 

@@ -32,7 +32,7 @@
 
 #include "adopted.h"
 #include "core_app.h"
-#include "dospath.h"
+#include "rules/dospath.h"
 #include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"

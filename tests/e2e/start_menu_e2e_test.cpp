@@ -30,7 +30,7 @@
 
 #include "adopted.h"
 #include "core_app.h"
-#include "dospath.h"
+#include "rules/dospath.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"

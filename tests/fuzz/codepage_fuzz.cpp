@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "codepage.h"
+#include "os/codepage.h"
 #include "sandbox.h"
 
 namespace {

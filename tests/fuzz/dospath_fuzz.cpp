@@ -17,10 +17,10 @@
 #include <vector>
 #include <string_view>
 
-#include "dospath.h"
-#include "machine.h"
+#include "rules/dospath.h"
+#include "os/machine.h"
 #include "sandbox.h"
-#include "shortname.h"
+#include "rules/shortname.h"
 
 namespace {
 

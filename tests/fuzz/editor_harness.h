@@ -19,12 +19,12 @@
 #include <string_view>
 
 #include "ui/application.h"
-#include "clock.h"
-#include "codepage.h"
+#include "os/clock.h"
+#include "os/codepage.h"
 #include "command_form.h"
 #include "editor.h"
 #include "sandbox.h"
-#include "shell.h"
+#include "os/shell.h"
 
 namespace pel::fuzz {
 

@@ -11,7 +11,8 @@
 // a short input stands for a file of any size, and most files lay out
 // quickly.
 //
-// What must hold: the window's caption is the path poked; its text is the
+// What must hold: the window's caption is the path poked, a relative one as
+// the full DOS path it names from the current folder (C:\work); its text is the
 // first 32767 bytes up to the first NUL in the code page; that text turns back
 // into exactly those bytes (a save writes back what was loaded); the user is
 // told when, and only when, the file was longer; and the content command
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const pelhost::DocumentWindow* w = h.editor->docs.at(1);
   PEL_FUZZ_CHECK(w && w->isOpen(), "no window for " + path);
-  PEL_FUZZ_CHECK(w->caption() == path, "caption " + w->caption());
+  const std::string caption = flags & 2 ? "C:\\work\\" + path : path;
+  PEL_FUZZ_CHECK(w->caption() == caption, "caption " + w->caption());
   std::string_view loaded(bytes);
   loaded = loaded.substr(0, pelhost::DocumentWindow::LoadLength);
   loaded = loaded.substr(0, loaded.find('\0'));

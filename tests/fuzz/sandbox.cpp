@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "machine.h"
+#include "os/machine.h"
 
 namespace pel::fuzz {
 namespace {

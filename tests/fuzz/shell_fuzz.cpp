@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "machine.h"
+#include "os/machine.h"
 #include "sandbox.h"
-#include "shell.h"
+#include "os/shell.h"
 
 namespace {
 

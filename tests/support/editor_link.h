@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "result.h"
+#include "rules/result.h"
 
 namespace pel::test {
 

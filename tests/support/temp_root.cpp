@@ -14,7 +14,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "machine.h"
+#include "os/machine.h"
 
 namespace pel::test {
 namespace {

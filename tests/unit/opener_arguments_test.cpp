@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "machine.h"
+#include "os/machine.h"
 #include "temp_root.h"
 
 namespace {

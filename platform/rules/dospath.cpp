@@ -1,0 +1,198 @@
+#include "rules/dospath.h"
+
+#include <cstdint>
+
+namespace pel::dospath {
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Splits UTF-8 text into code points. A byte that does not start a well-formed
+// sequence stands for itself, so every byte string has a decoding.
+std::u32string decode(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t cp = b0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      extra = 1;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      extra = 2;
+      cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      extra = 3;
+      cp = b0 & 0x07;
+    }
+    bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (ok && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+               (cp >= 0xD800 && cp <= 0xDFFF))) {
+      ok = false;
+    }
+    if (ok) {
+      out.push_back(cp);
+      i += static_cast<std::size_t>(extra) + 1;
+    } else {
+      out.push_back(b0);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool matchFrom(const std::u32string& name, const std::u32string& pattern) {
+  const std::size_t n = name.size();
+  const std::size_t m = pattern.size();
+  // memo[i * (m + 1) + j]: 0 unknown, 1 no, 2 yes.
+  std::vector<std::uint8_t> memo((n + 1) * (m + 1), 0);
+  auto solve = [&](auto& self, std::size_t i, std::size_t j) -> bool {
+    std::uint8_t& slot = memo[i * (m + 1) + j];
+    if (slot != 0) return slot == 2;
+    bool result = false;
+    if (j == m) {
+      result = i == n;
+    } else if (pattern[j] == U'*') {
+      result = self(self, i, j + 1) || (i < n && self(self, i + 1, j));
+    } else if (pattern[j] == U'?') {
+      // As in DOS, a ? also matches nothing at the end of the name or before
+      // a period: "a?.txt" matches "a.txt".
+      result = (i < n && self(self, i + 1, j + 1)) || ((i == n || name[i] == U'.') && self(self, i, j + 1));
+    } else {
+      result = i < n && name[i] == pattern[j] && self(self, i + 1, j + 1);
+    }
+    slot = result ? 2 : 1;
+    return result;
+  };
+  return solve(solve, 0, 0);
+}
+
+}  // namespace
+
+std::string FullPath::text() const {
+  std::string out;
+  out += drive;
+  out += ":\\";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out += '\\';
+    out += parts[k];
+  }
+  return out;
+}
+
+FullPath CurrentDirs::dirOf(char d) const {
+  FullPath p;
+  p.drive = upperAscii(d);
+  if (p.drive >= 'A' && p.drive <= 'Z') p.parts = dirs[static_cast<std::size_t>(p.drive - 'A')];
+  return p;
+}
+
+std::optional<FullPath> resolve(std::string_view path, const CurrentDirs& cwd) {
+  if (path.empty()) return std::nullopt;
+  FullPath out;
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!isAsciiLetter(path[0])) return std::nullopt;
+    out.drive = upperAscii(path[0]);
+    rest = path.substr(2);
+  } else {
+    out.drive = upperAscii(cwd.drive);
+    if (out.drive < 'A' || out.drive > 'Z') return std::nullopt;
+  }
+  if (rest.empty() || !isSeparator(rest.front())) {
+    out.parts = cwd.dirs[static_cast<std::size_t>(out.drive - 'A')];
+  }
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    std::size_t end = pos;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    const std::string_view name = rest.substr(pos, end - pos);
+    if (name.empty() || name == ".") {
+      // Doubled or trailing separators and "." name no folder of their own.
+    } else if (name == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();
+    } else if (!isValidName(name)) {
+      return std::nullopt;
+    } else {
+      out.parts.emplace_back(name);
+    }
+    pos = end + 1;
+  }
+  return out;
+}
+
+bool isFullyQualified(std::string_view path) {
+  return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
+}
+
+bool isValidName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+    switch (c) {
+      case '\\':
+      case '/':
+      case ':':
+      case '<':
+      case '>':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+std::string foldCase(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b - 'A' + 'a');
+    } else if (b == 0xC3 && i + 1 < out.size()) {
+      // U+00C0..U+00DE, the upper-case letters of Latin-1 (U+00D7 is the
+      // multiplication sign), are C3 80..C3 9E; their lower-case forms are
+      // 0x20 further on.
+      const auto b1 = static_cast<unsigned char>(out[i + 1]);
+      if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) out[i + 1] = static_cast<char>(b1 + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && foldCase(a) == foldCase(b);
+}
+
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  const std::u32string n = decode(foldCase(name));
+  const std::u32string p = decode(foldCase(pattern));
+  if (matchFrom(n, p)) return true;
+  // A name without a period matches as if it ended in one, so "*.*" and
+  // "readme.*" find "readme" and "*." finds only names without an extension.
+  if (n.find(U'.') == std::u32string::npos) return matchFrom(n + U'.', p);
+  return false;
+}
+
+}  // namespace pel::dospath

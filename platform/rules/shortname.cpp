@@ -1,0 +1,124 @@
+#include "rules/shortname.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "rules/dospath.h"
+
+namespace pel::shortname {
+namespace {
+
+// Characters a short name may hold besides letters and digits.
+bool isShortPunctuation(char c) {
+  switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isShortChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         isShortPunctuation(c);
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+// The characters of `part` as they stand in an alias: blanks and periods
+// dropped, letters upper case, and '_' for a character a short name cannot
+// hold (one '_' per character, also for a character of several UTF-8 bytes).
+std::string cleaned(std::string_view part) {
+  std::string out;
+  for (char c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '.') continue;
+    if (u >= 0x80 && u <= 0xBF) continue;  // continuation byte of a character already counted
+    out += isShortChar(c) ? upper(c) : '_';
+  }
+  return out;
+}
+
+struct Parts {
+  std::string base;
+  std::string ext;
+};
+
+// Base and extension of the alias of a long name: the extension follows the
+// last period that has something other than periods and blanks before it.
+Parts aliasParts(std::string_view name) {
+  Parts p;
+  const std::size_t lead = name.find_first_not_of(". ");
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && lead != std::string_view::npos && dot > lead) {
+    p.base = cleaned(name.substr(0, dot));
+    p.ext = cleaned(name.substr(dot + 1)).substr(0, 3);
+  } else {
+    p.base = cleaned(name);
+  }
+  if (p.base.empty()) p.base = "_";
+  return p;
+}
+
+std::string makeAlias(const Parts& p, int number) {
+  const std::string tail = "~" + std::to_string(number);
+  const std::size_t keep = tail.size() >= 8 ? 1 : 8 - tail.size();
+  std::string out = p.base.substr(0, std::min(keep, p.base.size())) + tail;
+  if (!p.ext.empty()) out += "." + p.ext;
+  return out;
+}
+
+}  // namespace
+
+bool isShortName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  std::string_view ext;
+  if (dot != std::string_view::npos) {
+    ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
+  }
+  if (base.empty() || base.size() > 8) return false;
+  return std::all_of(base.begin(), base.end(), isShortChar) && std::all_of(ext.begin(), ext.end(), isShortChar);
+}
+
+std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string>& names) {
+  std::vector<std::optional<std::string>> out(names.size());
+  // Names that are short already hold their own form; no alias may take it.
+  std::set<std::string> taken;
+  for (const std::string& n : names) {
+    if (isShortName(n)) taken.insert(upperAscii(n));
+  }
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<std::string> folded(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) folded[k] = dospath::foldCase(names[k]);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return names[a] < names[b];
+  });
+  for (std::size_t k : order) {
+    const std::string& name = names[k];
+    if (name.empty() || name == "." || name == ".." || isShortName(name)) continue;
+    const Parts parts = aliasParts(name);
+    for (int number = 1;; ++number) {
+      std::string alias = makeAlias(parts, number);
+      if (taken.insert(alias).second) {
+        out[k] = std::move(alias);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace pel::shortname
