@@ -2,6 +2,8 @@
 #
 #   . "$here/common.sh"
 #   private_bus          # a dbus-daemon of the run's own, DBUS_SESSION_BUS_ADDRESS exported
+#   virtual_display      # an Xvfb of the run's own at 96 dpi, DISPLAY exported
+#   wait_for_name NAME   # until NAME has an owner on the run's bus (10 s at most)
 #   some_program & pids+=("$!")
 #
 # $work is a folder of the run's own; every process id in pids is ended, and
@@ -21,3 +23,18 @@ private_bus() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
   export DBUS_SESSION_BUS_ADDRESS
 }
+
+virtual_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=("$!")
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+  DISPLAY=:$(head -n1 "$work/display")
+  export DISPLAY
+}
+
+has_owner() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus NameHasOwner s "$1" 2>/dev/null | grep -q true
+}
+
+wait_for_name() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }

@@ -22,16 +22,11 @@ export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=offscreen PELMORA_UI_SCRIPT=$work
 mkdir -p "$work/docs"
 cd "$work/docs"
 
-has_owner() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus NameHasOwner s "$1" 2>/dev/null | grep -q true
-}
-wait_for() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }
 
 "$build/medium/pelhost.exe" 2>/dev/null &
 editor=$!
 pids+=("$editor")
-wait_for org.pelmora.dde.Pelhost
+wait_for_name org.pelmora.dde.Pelhost
 sleep 4.5  # the splash passes and the first window opens
 
 ratio() {
@@ -55,7 +50,7 @@ echo "== 2. a 10 MB reply against two bare QtDBus processes"
 "$client" fill 10000000
 "$build/bench/bare_dbus_bench" serve 10000000 &
 pids+=("$!")
-wait_for org.pelmora.bench.Source
+wait_for_name org.pelmora.bench.Source
 hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/t2.json" \
   -n bare "$build/bench/bare_dbus_bench fetch" -n editor "$client fetch" >/dev/null
 ratio "$work/t2.json" editor bare 1.5
@@ -84,7 +79,7 @@ PY
 "$build/medium/pelhost.exe" "Z:$work/docs/doc0.txt" 2>/dev/null &
 editor=$!
 pids+=("$editor")
-wait_for org.pelmora.dde.Pelhost
+wait_for_name org.pelmora.dde.Pelhost
 sleep 4.5
 for i in $(seq 1 9); do
   busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic \

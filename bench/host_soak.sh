@@ -28,21 +28,13 @@ command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&
 
 . "$here/common.sh"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
+virtual_display
 private_bus
 export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb PELMORA_START_MENU_MIRROR=0
 unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
 mkdir -p "$work/docs"
 cd "$work/docs"
 
-has_owner() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus NameHasOwner s "$1" 2>/dev/null | grep -q true
-}
-wait_for_name() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }
 kib_at() { awk -v n="$1" '$1 == n {print $2}' "$2"; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 

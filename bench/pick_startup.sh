@@ -34,10 +34,7 @@ fi
 
 . "$here/common.sh"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
+virtual_display
 private_bus
 export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb
 unset PELMORA_UI_SCRIPT PELMORA_UI_LOG

@@ -45,15 +45,6 @@ open(sys.argv[1], "wb").write(data)
 PY
 doc="Z:$work/docs/doc.txt"
 
-wait_for_name() {
-  for _ in $(seq 200); do
-    bus call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus NameHasOwner s org.pelmora.dde.Pelhost \
-      2>/dev/null | grep -q true && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 save="$build/medium/save.exe"
 busctl_cmd="busctl --address=$DBUS_SESSION_BUS_ADDRESS call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic Request s text1"
 
@@ -82,7 +73,7 @@ PY
 "$build/medium/pelhost.exe" "$doc" 2>/dev/null &
 editor=$!
 pids+=("$editor")
-wait_for_name
+wait_for_name org.pelmora.dde.Pelhost
 sleep 4.5  # the splash passes and the document's window opens
 topic Poke ss text2 '?' >/dev/null
 topic Poke ss text2 '?GetFileName' >/dev/null
@@ -97,7 +88,7 @@ kill "$editor"
 wait "$editor" 2>/dev/null || true
 "$build/bench/save_standin_bench" "$work/original.txt" "$doc" &
 pids+=("$!")
-wait_for_name
+wait_for_name org.pelmora.dde.Pelhost
 compare standin
 
 echo "== 3. peak memory"
