@@ -476,16 +476,7 @@ Status replaceContents(std::string_view dosPath, std::string_view bytes) {
 
 Status kill(std::string_view dosPattern) {
   // The last name is the pattern; what stands before it names the folder.
-  const std::size_t sep = dosPattern.find_last_of("\\/");
-  std::string_view folderText;
-  std::string_view pattern = dosPattern;
-  if (sep != std::string_view::npos) {
-    folderText = dosPattern.substr(0, sep + 1);
-    pattern = dosPattern.substr(sep + 1);
-  } else if (dosPattern.size() >= 2 && dosPattern[1] == ':') {
-    folderText = dosPattern.substr(0, 2);
-    pattern = dosPattern.substr(2);
-  }
+  const auto [folderText, pattern] = dospath::splitLastName(dosPattern);
   if (pattern.empty()) return Error{err::FileNotFound, std::string(dosPattern) + ": names no file"};
   for (char c : pattern) {
     if (c != '*' && c != '?' && !dospath::isValidName(std::string_view(&c, 1))) {

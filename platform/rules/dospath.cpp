@@ -135,6 +135,18 @@ std::optional<FullPath> resolve(std::string_view path, const CurrentDirs& cwd) {
   return out;
 }
 
+FolderAndName splitLastName(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut != std::string_view::npos) {
+    ++cut;
+  } else if (path.size() >= 2 && path[1] == ':') {
+    cut = 2;
+  } else {
+    cut = 0;
+  }
+  return {path.substr(0, cut), path.substr(cut)};
+}
+
 bool isFullyQualified(std::string_view path) {
   return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
 }

@@ -50,6 +50,15 @@ std::optional<FullPath> resolve(std::string_view path, const CurrentDirs& cwd);
 // "z:/tmp"), so that no current drive or directory takes part in it.
 bool isFullyQualified(std::string_view path);
 
+// A path cut before its last name, as written: the folder part keeps its
+// separator or its drive's colon ("C:\docs\a.txt" gives "C:\docs\" and
+// "a.txt", "d:a.txt" gives "d:" and "a.txt", "a.txt" gives "" and "a.txt").
+struct FolderAndName {
+  std::string_view folder;
+  std::string_view name;
+};
+FolderAndName splitLastName(std::string_view path);
+
 // Whether `name` can be one component of a path: not empty, none of
 // \ / : < > " | ? * and no control character.
 bool isValidName(std::string_view name);

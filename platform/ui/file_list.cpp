@@ -122,15 +122,7 @@ Status FileList::setFileName(std::string_view text) {
   if (folder.number() == err::DeviceUnavailable) return folder.status();
 
   // Otherwise a folder (perhaps none) and a last name: a pattern or a file.
-  std::string_view dir;
-  std::string_view last = text;
-  if (std::size_t cut = text.find_last_of("\\/"); cut != std::string_view::npos) {
-    dir = text.substr(0, cut + 1);
-    last = text.substr(cut + 1);
-  } else if (text.size() >= 2 && text[1] == ':') {
-    dir = text.substr(0, 2);
-    last = text.substr(2);
-  }
+  const auto [dir, last] = dospath::splitLastName(text);
   if (!dir.empty()) {
     Result<dospath::FullPath> where = listFolder(dir, m_path);
     if (!where) return where.status();

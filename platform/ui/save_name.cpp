@@ -2,16 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "os/host_paths_posix.h"
 #include "os/machine.h"
 #include "ui/save_dialog.h"
 
 namespace pel::ui {
 namespace {
-
-bool isFolder(const std::string& host) {
-  struct stat st {};
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool exists(const std::string& host) {
   struct stat st {};
@@ -35,15 +31,7 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
   const std::string invalid = std::string(typed) + "\nThe filename is not valid.";
 
   // A last name with wildcards asks for a list of those files.
-  std::string_view dir;
-  std::string_view last = typed;
-  if (std::size_t cut = typed.find_last_of("\\/"); cut != std::string_view::npos) {
-    dir = typed.substr(0, cut + 1);
-    last = typed.substr(cut + 1);
-  } else if (typed.size() >= 2 && typed[1] == ':') {
-    dir = typed.substr(0, 2);
-    last = typed.substr(2);
-  }
+  const auto [dir, last] = dospath::splitLastName(typed);
   if (last.find_first_of("*?") != std::string_view::npos) {
     std::optional<dospath::FullPath> where =
         dir.empty() ? std::optional<dospath::FullPath>(folder) : dospath::resolve(dir, here);
@@ -53,7 +41,7 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
     }
     if (!where || !dospath::isValidName(plain)) return refused(invalid);
     Result<std::string> host = machine::hostPath(*where);
-    if (!host || !isFolder(*host)) return refused(pathMissing(where->text()));
+    if (!host || !hostpaths::isDirectory(*host)) return refused(pathMissing(where->text()));
     return {SaveName::Kind::Pattern, where->text(), std::string(last), {}};
   }
 
@@ -67,14 +55,14 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
     }
     return refused(pathMissing(path));
   }
-  if (isFolder(*host)) return {SaveName::Kind::Folder, path, {}, {}};
+  if (hostpaths::isDirectory(*host)) return {SaveName::Kind::Folder, path, {}, {}};
   // A name that ends in a separator names a folder, and that is not there.
   if (typed.back() == '\\' || typed.back() == '/' || full->parts.empty()) return refused(pathMissing(path));
 
   dospath::FullPath parent = *full;
   parent.parts.pop_back();
   Result<std::string> parentHost = machine::hostPath(parent);
-  const bool parentThere = parentHost && isFolder(*parentHost);
+  const bool parentThere = parentHost && hostpaths::isDirectory(*parentHost);
   if ((flags & save::PathMustExist) && !parentThere) return refused(pathMissing(path));
   const bool there = exists(*host);
   if ((flags & save::FileMustExist) && !there) {

@@ -124,6 +124,29 @@ TEST(DosPathTest, IsFullyQualified) {
   for (const Case& c : cases) EXPECT_EQ(isFullyQualified(c.path), c.full) << "path \"" << c.path << "\"";
 }
 
+TEST(DosPathTest, SplitLastName) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"C:\\docs\\a.txt", "C:\\docs\\", "a.txt"},
+      {"z:/tmp/a b.txt", "z:/tmp/", "a b.txt"},
+      {"d:a.txt", "d:", "a.txt"},
+      {"a.txt", "", "a.txt"},
+      {"..\\*.ini", "..\\", "*.ini"},
+      {"C:\\docs\\", "C:\\docs\\", ""},
+      {"c:", "c:", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const FolderAndName split = splitLastName(c.path);
+    EXPECT_EQ(split.folder, c.folder) << "path \"" << c.path << "\"";
+    EXPECT_EQ(split.name, c.name) << "path \"" << c.path << "\"";
+  }
+}
+
 TEST(DosPathTest, MatchesPattern) {
   struct Case {
     const char* name;
