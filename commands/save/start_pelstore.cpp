@@ -12,9 +12,10 @@ pel::Result<int> startPelstore(std::string_view commandLine) {
   pel::Result<int> searched = pel::shell::start(commandLine, style);
   if (searched || searched.number() != pel::err::FileNotFound) return searched;
   pel::Result<std::string> installDirectory = launchers::readStartIni();
-  if (!installDirectory || installDirectory->find('"') != std::string::npos) return searched;
-  // Quoted: the one program of that folder, also when its path has blanks.
-  return pel::shell::start("\"" + *installDirectory + "\\pelstore.exe\"", style);
+  if (!installDirectory) return searched;
+  // Exactly that folder's program, as the launchers start it: a path with
+  // blanks or quotes never names another program.
+  return pel::shell::startProgram(*installDirectory + "\\pelstore.exe", style);
 }
 
 }  // namespace save

@@ -10,10 +10,10 @@
 // every character): the copy of save in the Start-menu folder runs there,
 // beside the start.ini that names where the suite is installed, and pelstore
 // is not beside it. The program started is exactly "<install
-// directory>\pelstore.exe". When there is no start.ini to read, or it holds a
-// quote (no DOS path does, and it would change how the command line is taken
-// apart), the search's 53 stands; otherwise that start's own result is the
-// answer.
+// directory>\pelstore.exe" (shell::startProgram: no search, no prefix of a
+// path with blanks). When there is no start.ini to read, the search's 53
+// stands; otherwise that start's own result is the answer (53 also for a
+// start.ini holding a quote, which no DOS path does).
 
 #include <string_view>
 
