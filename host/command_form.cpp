@@ -1,11 +1,12 @@
 #include "command_form.h"
 
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "ui/screen.h"
 
 namespace pelhost {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.setBorderStyle(ui::BorderStyle::None);
@@ -37,11 +38,11 @@ void CommandForm::start() {
   m_timer1.setEnabled(true);
   m_editor.firstTime = true;
   if (pel::Status s = m_link.start(); !s) {
-    ui::msgBox("Pelmora could not offer its command link (" + s.error().detail +
+    dialogs::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
-               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
   } else if (m_link.waitsForName()) {
-    ui::msgBox(QueuedNotice, ui::mb::OkOnly | ui::mb::Information, MessageTitle);
+    dialogs::msgBox(QueuedNotice, dialogs::mb::OkOnly | dialogs::mb::Information, MessageTitle);
   }
 }
 

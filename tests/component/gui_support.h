@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 
 namespace pel::test {
 
 inline int g_ends = 0;
 
-inline pel::ui::Application& guiApp() {
+inline pel::dialogs::Application& guiApp() {
   static int argc = 1;
   static char name[] = "component_test";
   static char* argv[] = {name, nullptr};
-  static pel::ui::Application* app = [] {
+  static pel::dialogs::Application* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new pel::ui::Application(argc, argv, "pelhost", "Pelhost");
-    pel::ui::Application::setEndHandlerForTesting([](int) { ++g_ends; });
+    auto* a = new pel::dialogs::Application(argc, argv, "pelhost", "Pelhost");
+    pel::dialogs::Application::setEndHandlerForTesting([](int) { ++g_ends; });
     return a;
   }();
   return *app;

@@ -2,7 +2,7 @@
 // seam, and shown for real on Qt's offscreen platform with the test playing
 // the person at it with keys and clicks.
 
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "os/machine.h"
-#include "ui/save_name.h"
+#include "dialogs/save_name.h"
 #include "temp_root.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 using pel::test::TempRoot;
@@ -523,4 +523,4 @@ TEST_F(SaveDialogTest, ShownDialogTellsADriveWithoutAMediumAndStays) {
 }
 
 }  // namespace
-}  // namespace pel::ui
+}  // namespace pel::dialogs

@@ -1,12 +1,12 @@
-#include "ui/save_name.h"
+#include "dialogs/save_name.h"
 
 #include <sys/stat.h>
 
 #include "os/host_paths_posix.h"
 #include "os/machine.h"
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 bool exists(const std::string& host) {
@@ -74,4 +74,4 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
   return {SaveName::Kind::Chosen, path, {}, {}};
 }
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

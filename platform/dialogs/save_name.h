@@ -22,7 +22,7 @@
 
 #include "rules/dospath.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 
 struct SaveName {
   enum class Kind { Folder, Pattern, Refused, Ask, Chosen };
@@ -38,4 +38,4 @@ struct SaveName {
 
 SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, int flags);
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs
