@@ -1,7 +1,8 @@
 // A document window's keys pressed on a real window under Xvfb: Ctrl+S
 // writes a titled document through the Start-menu folder's save, Ctrl+N
 // opens a further window through blank page of the install medium (no
-// Start-menu folder has it), and find with the real find box and F3.
+// Start-menu folder has it), find with the real find box and F3, and a file
+// dropped onto a window as a file manager drops it.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,20 @@ TEST_F(WindowKeysOnDisplay, FindWithTheFindBoxAndF3) {
   EXPECT_TRUE(waitFor([&] { return uiLog().find(R"("text":"Cannot find \"three\".")") != std::string::npos; }))
       << uiLog();
   EXPECT_EQ(link->command("?GetActiveFormContents"), "one 2 one two");
+}
+
+TEST_F(WindowKeysOnDisplay, AFileDroppedOnTheWindowOpensInAWindowOfItsOwn) {
+  root.writeFile(work + "/a.txt", "kept");
+  root.writeFile(work + "/b c.txt", "dropped");
+  const std::string window = startOn("a.txt");
+  ASSERT_FALSE(window.empty());
+  pel::test::waitForNextSecond();  // the new window is stamped the most recent one
+  ASSERT_TRUE(xdo.dropFiles(QString::fromStdString(window), 100, 100, {QString::fromStdString(work + "/b c.txt")}))
+      << "the window takes the drop";
+  const QString dropped = QString::fromStdString(dos(work + "/b c.txt"));
+  EXPECT_FALSE(xdo.windowNamed("^" + QRegularExpression::escape(dropped) + "$").empty()) << "a window of its own";
+  EXPECT_EQ(link->command("?GetActiveFormContents"), "dropped");
+  EXPECT_EQ(uiLog(), "") << "no box";
 }
 
 }  // namespace
