@@ -31,6 +31,15 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
+  m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
+}
+
+// A dropped file opens as a poke of its path does. A command box that holds
+// that path already (the same file dropped or opened last) is nudged first,
+// as `pelmora` does, so that the path changes the box and opens again.
+void CommandForm::openDropped(const std::string& path) {
+  if (m_text2.text() == path) m_text2.setText("?");
+  m_text2.setText(path);
 }
 
 void CommandForm::start() {

@@ -10,6 +10,7 @@
 #include "os/machine.h"
 #include "dialogs/msgbox.h"
 #include "os/shell.h"
+#include "window_keys.h"
 
 namespace pelhost {
 
@@ -48,6 +49,11 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_form.onCloseRequest = handler([this] { return closeRequest(); });
   m_text1.onChange = handler([this] { m_changed = true; });
   m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
+  for (auto& [key, run] : windowKeys(*this)) m_form.addKey(key, handler(run));
+  m_text1.onFilesDropped = [this](const std::vector<std::string>& paths) {
+    Running running(*this);
+    for (const std::string& path : paths) m_editor.openDropped(path);
+  };
 }
 
 void DocumentWindow::show() {

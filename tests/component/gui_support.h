@@ -51,6 +51,12 @@ class ModalScript {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (int a : answers) f.write(QByteArray::number(a) + "\n");
   }
+  // Answers given as lines of text (the text an input box takes, "" to cancel).
+  void answerLines(const std::vector<std::string>& lines) {
+    QFile f(QString::fromStdString(m_script));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const std::string& l : lines) f.write(QByteArray::fromStdString(l) + "\n");
+  }
   // The log lines written so far.
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
