@@ -333,6 +333,45 @@ TEST_F(SharedLinks, PelstoreNeverWritesThroughAnotherUsersLinkWhateverTheSetting
   }
 }
 
+// The dialog shown, a name typed: the dialog says that it may not save
+// there and stays, so the user can type another name; Cancel then ends
+// pelstore with nothing sent and nothing written.
+TEST_F(SharedFolder, TheShownSaveDialogRefusesAnotherUsersLink) {
+  pel::test::XServer x;
+  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
+  pel::test::Xdo xdo(x.display());
+  StandIn editor;
+  pel::test::StandInEditorThread server(bus.address(), editor);
+  ASSERT_TRUE(server.ok());
+  otherUserLinks(sticky + "/report.txt", notes);
+  pel::test::TestProcess store;
+  ASSERT_TRUE(store.start(pel::test::medium("pelstore.exe"), {}, work,
+                          pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"})));
+  const std::string dialog = xdo.windowNamed("^Store Under$");
+  ASSERT_FALSE(dialog.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(dialog)});
+  xdo.run({"type", "--delay", "20", QString::fromStdString(dos(sticky + "/report.txt"))});
+  xdo.run({"key", "Return"});
+  const auto shown = [&] {
+    return QString::fromStdString(xdo.run({"search", "--onlyvisible", "--name", "^Store Under$"}))
+        .split('\n', Qt::SkipEmptyParts);
+  };
+  ASSERT_TRUE(pel::test::waitFor([&] { return shown().size() == 2; })) << "the dialog tells why, in a box";
+  QString box;
+  for (const QString& id : shown()) {
+    if (id.toStdString() != dialog) box = id;
+  }
+  xdo.run({"windowfocus", "--sync", box});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(pel::test::waitFor([&] { return shown().size() == 1; })) << "the box is answered, the dialog stays";
+  EXPECT_TRUE(store.running());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(dialog)});
+  xdo.run({"key", "Escape"});
+  ASSERT_TRUE(store.ended());
+  EXPECT_EQ(editor.calls(), std::vector<std::string>{}) << "nothing sent";
+  EXPECT_EQ(readFile(notes), kNotes);
+}
+
 // The whole road of a save on close: the user has another user's file of a
 // sticky folder open and changed; that user replaces it with a link to the
 // user's notes; the user closes the window and answers Yes. save refuses the
