@@ -1,7 +1,10 @@
 #pragma once
 // A kernel setting under /proc/sys that a test changes for as long as it
 // needs it, and that is put back as it was when the object ends (also when
-// the test fails part way):
+// the test fails part way). The setting is the machine's: while one object
+// holds it, another one for the same setting (in this process or another,
+// such as the same test run from another checkout) waits for it to end, so
+// that neither sees the other's value nor puts back a value the other set.
 //
 //   KernelSetting links("fs/protected_symlinks");
 //   ASSERT_TRUE(links.set("1")) << "needs root";
@@ -26,6 +29,7 @@ class KernelSetting {
   bool set(const std::string& value);
 
  private:
+  int m_lock = -1;
   std::string m_path;
   std::optional<std::string> m_saved;
   bool m_changed = false;

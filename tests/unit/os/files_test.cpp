@@ -304,7 +304,8 @@ TEST_F(FilesTest, OpenOutputNoLinksRefusesLinksAndWritesNothingThroughThem) {
 
 // Every way of writing refuses another user's link in a sticky folder that
 // everyone may write, whatever fs.protected_symlinks says; Open For Random
-// falls back to reading, as for any file it may not write.
+// falls back to reading, as for any file it may not write. (The setting may
+// be either here: shared_folder_e2e_test.cpp changes it for a while.)
 TEST_F(FilesTest, NoWriteFollowsAnotherUsersLinkInAStickyFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
   const std::string sticky = root.host("drive_c/sticky");
@@ -322,13 +323,15 @@ TEST_F(FilesTest, NoWriteFollowsAnotherUsersLinkInAStickyFolder) {
     EXPECT_EQ(copy("C:\\docs\\source.txt", path).number(), err::PermissionDenied) << path;
     EXPECT_EQ(openOutput(path).number(), err::PermissionDenied) << path;
   }
+  // Reading through the link is the kernel's to allow (not with the setting
+  // at 1); when it opens, it is for reading only.
   Result<File> random = openRandom("C:\\sticky\\to_file.txt");
-  ASSERT_TRUE(random.ok());
-  Result<std::string> record = random->readRecord(1, 8);
-  ASSERT_TRUE(record.ok());
-  EXPECT_EQ(*record, "precious");
-  EXPECT_EQ(random->write("x").number(), err::BadFileMode) << "opened for reading only";
-  random->close();
+  if (random) {
+    EXPECT_EQ(random->write("x").number(), err::BadFileMode) << "opened for reading only";
+    random->close();
+  } else {
+    EXPECT_EQ(random.number(), err::PermissionDenied);
+  }
   EXPECT_EQ(openRandom("C:\\sticky\\to_new.txt").number(), err::PermissionDenied);
   EXPECT_EQ(root.readFile(root.host("drive_c/victim.txt")), "precious");
   EXPECT_FALSE(exists(root.host("drive_c/new.txt")));
