@@ -209,6 +209,12 @@ TEST_F(SaveDialogTest, TypedNames) {
       {"*.ini", all, Kind::Pattern, "C:\\docs", ""},
       {"..\\other\\*.*", all, Kind::Pattern, "C:\\other", ""},
       {"nope\\*.txt", all, Kind::Refused, "", "C:\\docs\\nope\nPath does not exist."},
+      // A DOS name drops its trailing dots and blanks.
+      {"trail.txt.", all, Kind::Chosen, "C:\\docs\\trail.txt", ""},
+      {"trail.txt . .", all, Kind::Chosen, "C:\\docs\\trail.txt", ""},
+      {"a.txt.", all, Kind::Ask, "C:\\docs\\a.txt", "C:\\docs\\a.txt already exists."},
+      {"Reports.", all, Kind::Folder, "C:\\docs\\Reports", ""},
+      {"...", all, Kind::Refused, "", "...\nThe filename is not valid."},
   };
   const dospath::FullPath docs{'C', {"docs"}};
   for (const Row& r : rows) {
