@@ -368,7 +368,9 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   // --- setup and setup2, from the medium, as its current directory ---
   pel::test::writeUiScript(scriptPath, {"7", "1"});
-  if (asNobody) ::chown(scriptPath.c_str(), kNobody, kNobody);
+  if (asNobody) {
+    EXPECT_EQ(::chown(scriptPath.c_str(), kNobody, kNobody), 0);
+  }
   QProcessEnvironment scripted = pel::test::ProgramEnv(env).uiScript(scriptPath);
   pel::test::TestProcess setup;
   ASSERT_TRUE(setup.start(p.medium + "/setup.exe", {}, p.medium, scripted, unprivileged));
