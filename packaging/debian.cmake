@@ -31,8 +31,9 @@ blank page, all over a command link on the session bus.
 The command pelmora opens files in the editor. The setup program puts the
 suite's programs into the Pelmora folder of the Start menu of the machine the
 programs see, which the desktop's application menu shows too.")
-# The programs look for the installed medium at the prefix they were built
-# for, so a package is only made from a build for /usr (checked by cpack).
+# Setup's desktop entry and the manual page name the installed medium of the
+# prefix the build was configured for, so a package is only made from a build
+# for /usr (checked by cpack).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 include(CPack)
 
