@@ -393,7 +393,10 @@ TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
   const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
   EXPECT_TRUE(fs::is_regular_file("/proc/" + std::to_string(shownBy) + "/root/usr/libexec/pelmora/pelmodal"))
       << "the installed suite is where the package puts it";
-  EXPECT_EQ(exeOf(shownBy), PEL_MEDIUM_DIR "/pelmodal") << "the build's own helper";
+  // The same file, whichever way the mount namespaces name it.
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(shownBy) + "/exe", PEL_MEDIUM_DIR "/pelmodal", ec))
+      << "the build's own helper, not " << exeOf(shownBy);
   xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
   xdo.run({"key", "Return"});
   ASSERT_TRUE(open.ended(kGuardMs));
