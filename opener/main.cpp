@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/helper.h"
 #include "app/link_control.h"
 #include "app/msgbox.h"
 #include "arguments.h"
+#include "editor_folder.h"
 #include "editor_program.h"
 #include "os/event_loop.h"
 #include "link.h"
@@ -62,6 +64,10 @@ Status openFile(app::LinkControl& text1, const std::string& path) {
 }
 
 int startEditor(const std::string& path) {
+  if (Status entered = opener::enterEditorFolder(); !entered) {
+    std::fprintf(stderr, "pelmora: the editor starts in this folder, as its own could not be entered: %s.\n",
+                 reason(entered.error()).c_str());
+  }
   pel::Result<std::string> line = opener::editorCommandLine(path);
   pel::Result<int> started = line ? pel::shell::start(*line, pel::shell::WindowStyle::NormalFocus)
                                   : pel::Result<int>(line.error());
@@ -137,6 +143,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::Application a(argc, argv, "pelmora", "pelmora");
+  // Its boxes are shown by the helper of the medium it starts the editor from.
+  if (pel::Result<std::string> medium = opener::mediumFolder()) pel::app::helper::setMedium(*medium);
   const std::vector<std::string> paths = opener::dosPathsOf(arguments);
   app::LinkControl text1;
   const int code = paths.empty() ? blankPage(text1) : openAll(text1, paths);

@@ -31,7 +31,24 @@ blank page, all over a command link on the session bus.
 The command pelmora opens files in the editor. The setup program puts the
 suite's programs into the Pelmora folder of the Start menu of the machine the
 programs see, which the desktop's application menu shows too.")
-# The programs look for the installed medium at the prefix they were built
-# for, so a package is only made from a build for /usr (checked by cpack).
+# Setup's desktop entry and the manual page name the installed medium of the
+# prefix the build was configured for, so a package is only made from a build
+# for /usr (checked by cpack).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 include(CPack)
+
+# A stripped install (the package's) also loses the sections a Debian build
+# strips from programs: .comment (the compilers' version strings) and .note.
+# Install rules run in the order they are given, and this file comes last.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB programs \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PEL_INSTALL_MEDIUM_DIR}/*\"
+                       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pelmora\")
+    foreach(program IN LISTS programs)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note \"\${program}\"
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"objcopy could not strip \${program}\")
+      endif()
+    endforeach()
+  endif()")

@@ -12,6 +12,8 @@ packages=(
   dbus dbus-daemon dbus-bin
   xvfb xdotool x11-utils imagemagick python3 python3-xlib desktop-file-utils
   dpkg-dev lintian appstream binutils
+  weston qt6-wayland
+  python3-xdg lxmenu-data libgarcon-common gnome-menus
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
 )

@@ -13,10 +13,19 @@
 // anything on. With --parent it dies with that process (PR_SET_PDEATHSIG),
 // and it does not start at all when that process has already gone.
 //
-// Which program: PELMORA_MODAL when set, else "pelmodal" in this program's own
-// folder, else the installed suite's (the install medium's folder below the
-// install prefix, /usr/libexec/pelmora for the Debian package), else the one
-// the build made (runtime/pelmodal of the build folder).
+// Which program: PELMORA_MODAL when set, else "pelmodal" in the install medium
+// this program belongs to, found from where it runs and never through a path
+// of the machine it was built on, so that an installed suite and a build tree
+// on one machine each use their own:
+//   1  the medium a program that lives apart from it named (setMedium:
+//      pelmora, a command of the PATH, names the medium it starts the editor
+//      from)
+//   2  the program's own folder: the medium itself, installed
+//      (/usr/libexec/pelmora), unpacked, moved or the build's (build/medium)
+//   3  the install directory that start.ini in the program's own folder
+//      names, as the launchers read it (a copy in the Start-menu folder)
+// When none holds one, "pelmodal" of the program's own folder, which is
+// missing (53).
 
 #include <string>
 #include <vector>
@@ -27,6 +36,14 @@ namespace pel::app::helper {
 
 // The helper program's host path, as chosen above.
 std::string program();
+
+// Steps 1 to 3 for a program in `programFolder` (host paths): what program()
+// does for this process's own folder.
+std::string programFor(const std::string& programFolder);
+
+// Step 1: the host folder of the medium a program that lives apart from it
+// belongs to (empty: none).
+void setMedium(std::string hostFolder);
 
 // Runs the helper with these arguments (after --parent=<this process>) and
 // returns what it printed. While it runs, this thread's events are handled

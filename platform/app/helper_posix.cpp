@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os/codepage.h"
 #include "os/event_loop.h"
 #include "os/files.h"
+#include "os/machine.h"
 #include "os/shell.h"
 #include "os/spawn_signals_posix.h"
 
@@ -50,18 +52,42 @@ void collect(int fd, std::string& out) {
   while (readAvailable(fd, out)) EventLoop::current().waitFor(fd, EventLoop::Readable, -1);
 }
 
+std::string& namedMedium() {
+  static std::string folder;
+  return folder;
+}
+
+// The helper of the install directory start.ini in `folder` names: the file's
+// whole content in the code page, followed by "\pelmodal", as a launcher
+// there starts the install directory's programs.
+std::string programOfStartIni(const std::string& folder) {
+  const std::string ini = machine::dosPath(folder + "/start.ini").text();
+  Result<files::File> in = files::openInput(ini);
+  if (!in) return {};
+  Result<std::string> bytes = in->readAll();
+  in->close();
+  if (!bytes) return {};
+  Result<std::string> host = machine::hostPathOf(codepage::toText(*bytes) + "\\pelmodal");
+  return host ? *host : std::string();
+}
+
 }  // namespace
+
+void setMedium(std::string hostFolder) { namedMedium() = std::move(hostFolder); }
+
+std::string programFor(const std::string& programFolder) {
+  const std::string beside = programFolder + "/pelmodal";
+  if (!namedMedium().empty() && isProgram(namedMedium() + "/pelmodal")) return namedMedium() + "/pelmodal";
+  if (isProgram(beside)) return beside;
+  if (std::string installed = programOfStartIni(programFolder); !installed.empty() && isProgram(installed)) {
+    return installed;
+  }
+  return beside;
+}
 
 std::string program() {
   if (const char* chosen = std::getenv("PELMORA_MODAL"); chosen && *chosen) return chosen;
-  // Beside the program (the install medium, installed or not), then in the
-  // installed suite's folder (a copy in the Start-menu folder), then in the
-  // build that made this program (a copy made from a medium never installed).
-  for (std::string folder : {shell::programFolder(), std::string(PEL_MODAL_INSTALLED_FOLDER)}) {
-    std::string candidate = folder + "/pelmodal";
-    if (isProgram(candidate)) return candidate;
-  }
-  return PEL_MODAL_BUILD_PROGRAM;
+  return programFor(shell::programFolder());
 }
 
 Result<std::string> run(const std::vector<std::string>& args) {

@@ -16,7 +16,10 @@
 //     $XDG_DATA_HOME/desktop-directories/org.pelmora.StartMenu.h<H>.Pelmora.directory
 //         the submenu's name, "Pelmora"
 //     $XDG_CONFIG_HOME/menus/applications-merged/org.pelmora.StartMenu.h<H>.Pelmora.menu
-//         the submenu "Pelmora" of the application menu, listing its entries
+//         the submenu "Pelmora" of the application menu, listing its entries;
+//         the same file in the folders the prefixed menus of the desktops
+//         merge (lxde-applications-merged, xfce-, gnome-, kf5-, and the
+//         session's own XDG_MENU_PREFIX), which read no other
 //   the pictures the entries name
 //     $XDG_DATA_HOME/icons/hicolor/32x32/apps/pelmora-window.png (and the others)
 //
@@ -30,7 +33,11 @@
 //     "Games", and programs directly in Start Menu or Start Menu\Programs are
 //     entries of the application menu itself.
 //   - An entry's Name is the file name without ".exe"; its Icon the program's
-//     own (see iconFor); Path the folder, so the program starts in its
+//     own (see iconFor); Categories "X-Pelmora-StartMenu;", a category of
+//     our own, so that a desktop that files entries into submenus of its own
+//     by their registered categories ("Utility" into Accessories) lists them
+//     only in the submenu of their folder;
+//     Path the folder, so the program starts in its
 //     Start-menu folder as Windows starts a Start-menu entry; Exec the file,
 //     every argument quoted. When PELMORA_ROOT or PELMORA_WINDOWS_DIR is set,
 //     Exec starts the program through env with them, so that started from the
@@ -49,6 +56,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/result.h"
 
@@ -76,7 +84,10 @@ Status sync();
 struct Places {
   std::string applications;  // <data>/applications
   std::string directories;   // <data>/desktop-directories
-  std::string menus;         // <config>/menus/applications-merged
+  // <config>/menus/applications-merged, then <config>/menus/<prefix>applications-merged
+  // for lxde-, xfce-, gnome-, kf5- and XDG_MENU_PREFIX (when it is a plain
+  // name of letters, digits, "-", "_" and ".", not beginning with ".")
+  std::vector<std::string> menus;
   std::string icons;         // <data>/icons/hicolor/32x32/apps
 };
 Result<Places> places();

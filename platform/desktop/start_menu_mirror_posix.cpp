@@ -33,6 +33,10 @@ namespace {
 constexpr std::string_view kFamily = "org.pelmora.StartMenu.";
 // Folders deeper than this below the Start Menu are not looked into.
 constexpr int kDeepest = 32;
+// The menu prefixes (XDG_MENU_PREFIX) of the desktops whose application menu
+// is <prefix>applications.menu: LXDE, Xfce, GNOME's gnome-menus, KDE Plasma.
+// Each merges the menu files of <prefix>applications-merged, and those only.
+constexpr std::string_view kMenuPrefixes[] = {"lxde-", "xfce-", "gnome-", "kf5-"};
 
 std::string parentOf(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -345,6 +349,33 @@ bool enabled() {
   return v == nullptr || std::string_view(v) != "0";
 }
 
+namespace {
+
+// A menu prefix that names a folder of menus and nothing else: letters,
+// digits, "-", "_" and "." (not first), at most 64 of them.
+bool plainMenuPrefix(std::string_view prefix) {
+  if (prefix.empty() || prefix.size() > 64 || prefix.front() == '.') return false;
+  return std::all_of(prefix.begin(), prefix.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  });
+}
+
+std::vector<std::string> menuFolders(const std::string& config) {
+  std::vector<std::string> prefixes{""};
+  for (std::string_view p : kMenuPrefixes) prefixes.emplace_back(p);
+  if (const char* session = std::getenv("XDG_MENU_PREFIX"); session != nullptr && plainMenuPrefix(session) &&
+                                                            std::find(prefixes.begin(), prefixes.end(), session) ==
+                                                                prefixes.end()) {
+    prefixes.emplace_back(session);
+  }
+  std::vector<std::string> out;
+  for (const std::string& p : prefixes) out.push_back(config + "/menus/" + p + "applications-merged");
+  return out;
+}
+
+}  // namespace
+
 Result<Places> places() {
   std::string home;
   if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
@@ -360,7 +391,7 @@ Result<Places> places() {
   const std::optional<std::string> data = base("XDG_DATA_HOME", "/.local/share");
   const std::optional<std::string> config = base("XDG_CONFIG_HOME", "/.config");
   if (!data || !config) return Error{err::PathNotFound, "no home folder to put the desktop menu's files in"};
-  return Places{*data + "/applications", *data + "/desktop-directories", *config + "/menus/applications-merged",
+  return Places{*data + "/applications", *data + "/desktop-directories", menuFolders(*config),
                 *data + "/icons/hicolor/32x32/apps"};
 }
 
@@ -385,10 +416,14 @@ Status sync() {
   }
   for (const auto& [name, text] : want.entries) keep(first, writeWhole(where->applications, name, text));
   for (const auto& [name, text] : want.directories) keep(first, writeWhole(where->directories, name, text));
-  for (const auto& [name, menu] : want.menus) keep(first, writeWhole(where->menus, name, format::menuFile(menu)));
+  for (const std::string& folder : where->menus) {
+    for (const auto& [name, menu] : want.menus) keep(first, writeWhole(folder, name, format::menuFile(menu)));
+  }
 
-  for (const std::string& name : namesIn(where->menus, prefix, ".menu")) {
-    if (!want.menus.count(name)) keep(first, removeFile(where->menus + "/" + name));
+  for (const std::string& folder : where->menus) {
+    for (const std::string& name : namesIn(folder, prefix, ".menu")) {
+      if (!want.menus.count(name)) keep(first, removeFile(folder + "/" + name));
+    }
   }
   for (const std::string& name : namesIn(where->directories, prefix, ".directory")) {
     if (!want.directories.count(name)) keep(first, removeFile(where->directories + "/" + name));

@@ -175,7 +175,9 @@ mode_t keepOwnerAndGroup(int fd, const struct stat& old, mode_t perms) {
   struct stat now {};
   // The new file's group may already differ from ours (a set-group-ID folder).
   if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // What could not be kept is seen by the fstat below.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    }
   }
   if (::fstat(fd, &now) != 0) return perms & ~static_cast<mode_t>(S_ISUID | S_ISGID);
   if (now.st_uid != old.st_uid) perms &= ~static_cast<mode_t>(S_ISUID);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -118,8 +119,12 @@ void ensureLayout(const std::string& root) {
   if (lexists(devices)) return;
   makeDirs(devices);
   makeDirs(root + "/drive_c/windows/Start Menu/Programs");
-  (void)::symlink("../drive_c", (devices + "/c:").c_str());
-  (void)::symlink("/", (devices + "/z:").c_str());
+  // A link that cannot be made is a drive with no medium, which every use of
+  // that drive reports (68).
+  for (const auto& [target, drive] : {std::pair{"../drive_c", "/c:"}, std::pair{"/", "/z:"}}) {
+    if (::symlink(target, (devices + drive).c_str()) != 0) {
+    }
+  }
 }
 
 std::string devicesFolder() { return root() + "/dosdevices"; }

@@ -168,6 +168,7 @@ std::string desktopEntry(const Application& app) {
          "Icon=" + escapeValue(app.icon) + "\n"
          "Path=" + escapeValue(app.path) + "\n"
          "Exec=" + app.exec + "\n"
+         "Categories=X-Pelmora-StartMenu;\n"
          "Terminal=false\n"
          "StartupNotify=false\n";
 }

@@ -12,6 +12,13 @@ namespace {
 
 Application* g_instance = nullptr;
 
+// The desktop file ID of the suite's menu entry. Every window of every
+// program carries it, so that docks and task bars group the suite's windows
+// under the entry and show its icon: as Qt's desktop file name (the Wayland
+// app_id) and as both parts of the X11 WM_CLASS (the instance through xcb's
+// "-name", the class through the application name).
+constexpr const char* DesktopFileId = "org.pelmora.Pelmora";
+
 // The fonts the forms are designed in, and metric-compatible faces a Linux
 // desktop has in their place.
 void substituteFonts() {
@@ -26,8 +33,12 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
     : pel::app::Application(argc, argv, std::move(program), std::move(title)) {
   // Qt must not take our arguments as its own (-style, -platform ...): the
   // whole command line belongs to the program.
-  static int qtArgc = 1;
-  static char* qtArgv[] = {argv[0], nullptr};
+  static char nameOption[] = "-name";
+  static std::string instance = DesktopFileId;
+  static int qtArgc = 3;
+  static char* qtArgv[] = {argv[0], nameOption, instance.data(), nullptr};
+  QCoreApplication::setApplicationName(DesktopFileId);
+  QGuiApplication::setDesktopFileName(DesktopFileId);
   m_widgets = std::make_unique<QApplication>(qtArgc, qtArgv);
   m_loop = std::make_unique<QtEventLoop>();
   pel::EventLoop::install(m_loop.get());

@@ -389,7 +389,7 @@ TEST_F(SaveWithStandIn, TheFileIsReplacedWholeAndKeepsWhatItIs) {
        [&] {
          writeFile(target, "old");
          ::chmod(target.c_str(), 0644);
-         ::symlink(target.c_str(), (work + "/link.txt").c_str());
+         EXPECT_EQ(::symlink(target.c_str(), (work + "/link.txt").c_str()), 0);
        },
        work + "/link.txt", 0644},
   };

@@ -30,6 +30,7 @@
 
 #include "adopted.h"
 #include "core_app.h"
+#include "desktop_validate.h"
 #include "rules/dospath.h"
 #include "file_bytes.h"
 #include "private_bus.h"
@@ -337,22 +338,16 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   EXPECT_EQ(mirrorFiles(), first);
 
   // --- every entry and directory entry passes the validator ---
-  const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-  if (validator.isEmpty()) {
+  if (!pel::test::haveDesktopFileValidate()) {
     GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils): the files were not validated";
   }
   std::vector<std::string> written;
   for (const std::string& n : namesIn(applications, ".desktop")) written.push_back(applications + "/" + n);
   for (const std::string& n : dirs) written.push_back(directories + "/" + n);
   for (const std::string& path : written) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(validator, {QString::fromStdString(path)});
-    ASSERT_TRUE(p.waitForFinished(kGuardMs)) << path;
-    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    const std::string said = p.readAll().toStdString();
-    EXPECT_EQ(code, 0) << path << "\n" << said;
-    EXPECT_EQ(said, "") << path;
+    const pel::test::Validated v = pel::test::validateMirrorFile(path);
+    EXPECT_EQ(v.status, 0) << path << "\n" << v.said;
+    EXPECT_EQ(v.said, "") << path;
   }
 }
 

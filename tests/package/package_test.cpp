@@ -26,6 +26,8 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
+#include "wait_for.h"
 #include "xdo.h"
 
 namespace {
@@ -196,9 +199,24 @@ TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
   const std::string setup = fileText(share + "/applications/org.pelmora.Pelmora.Setup.desktop");
   EXPECT_TRUE(hasLine(setup, "Path=/usr/libexec/pelmora")) << "setup starts in the medium";
   EXPECT_TRUE(hasLine(setup, "Exec=\"/usr/libexec/pelmora/setup.exe\""));
-  for (const char* icon : {"16x16/apps/org.pelmora.Pelmora.png", "32x32/apps/org.pelmora.Pelmora.png",
-                           "16x16/apps/org.pelmora.Pelmora.Setup.png", "32x32/apps/org.pelmora.Pelmora.Setup.png"}) {
-    EXPECT_TRUE(fs::is_regular_file(share + "/icons/hicolor/" + icon)) << icon;
+  EXPECT_TRUE(hasLine(editor, "StartupWMClass=org.pelmora.Pelmora")) << "the class of every window of the suite";
+  // Every size a software centre or a dock asks for, and a scalable one.
+  for (const char* icon : {"org.pelmora.Pelmora", "org.pelmora.Pelmora.Setup"}) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+      const std::string png = share + "/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
+                              icon + ".png";
+      EXPECT_NE(runCommand("identify", {"-format", "%wx%h", QString::fromStdString(png)}).out.find(
+                    std::to_string(size) + "x" + std::to_string(size)),
+                std::string::npos)
+          << png;
+    }
+    const std::string svg = fileText(share + "/icons/hicolor/scalable/apps/" + icon + ".svg");
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << icon;
+    EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos) << icon;
+  }
+  const std::string copyright = fileText(share + "/doc/pelmora/copyright");
+  for (const char* line : {"Copyright: 2026 The Pelmora developers", "License: MIT"}) {
+    EXPECT_TRUE(hasLine(copyright, line)) << line;
   }
   EXPECT_TRUE(fs::is_regular_file(share + "/man/man1/pelmora.1.gz"));
   EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/copyright"));
@@ -212,14 +230,33 @@ TEST_F(Package, PassesTheValidatorsAndLintian) {
     EXPECT_EQ(r.status, 0) << entry << ":\n" << r.out;
     EXPECT_EQ(r.out, "") << entry;
   }
-  const Ran appstream =
-      runCommand("appstreamcli", {"validate", "--no-net", QString::fromStdString(share + "/metainfo/org.pelmora.Pelmora.metainfo.xml")});
+  // --no-net: the test machine need not reach the homepage and screenshot.
+  const std::string metainfo = share + "/metainfo/org.pelmora.pelmora.metainfo.xml";
+  const Ran appstream = runCommand("appstreamcli", {"validate", "--pedantic", "--no-net", QString::fromStdString(metainfo)});
   EXPECT_EQ(appstream.status, 0) << appstream.out;
+  EXPECT_EQ(appstream.out, "\xE2\x9C\x94 Validation was successful.\n") << "not even a pedantic note";
+  const std::string component = fileText(metainfo);
+  for (const char* part : {"<project_license>MIT</project_license>", "<developer_name>The Pelmora developers</developer_name>",
+                           "<url type=\"homepage\">", "<screenshot type=\"default\">", "<content_rating type=\"oars-1.1\"/>"}) {
+    EXPECT_NE(component.find(part), std::string::npos) << part;
+  }
 
-  const Ran lintian = runCommand("lintian", {QString::fromStdString(p.deb)}, kPackMs);
+  // Hardened and stripped as a Debian build is: of lintian's findings, down
+  // to the pedantic ones, only the one no package outside Debian can avoid.
+  const Ran lintian = runCommand("lintian", {"-I", "--pedantic", QString::fromStdString(p.deb)}, kPackMs);
   ASSERT_NE(lintian.status, -1) << "lintian ran";
-  for (const QString& line : QString::fromStdString(lintian.out).split('\n')) {
-    EXPECT_FALSE(line.startsWith("E: ")) << line.toStdString();
+  for (const QString& line : QString::fromStdString(lintian.out).split('\n', Qt::SkipEmptyParts)) {
+    const bool expected = line.contains("initial-upload-closes-no-bugs") || line.startsWith("running with root privileges");
+    EXPECT_TRUE(expected) << line.toStdString();
+  }
+}
+
+// No installed file holds a path of the machine the package was built on: the
+// programs find the medium and the helper from where they run.
+TEST_F(Package, HoldsNoPathOfTheBuild) {
+  for (const char* tree : {PEL_SOURCE_DIR, PEL_BUILD_DIR}) {
+    const Ran grep = runCommand("grep", {"-r", "-l", "-F", tree, QString::fromStdString(p.tree)});
+    EXPECT_EQ(grep.status, 1) << "grep found " << tree << " in:\n" << grep.out;
   }
 }
 
@@ -322,7 +359,48 @@ TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
   EXPECT_EQ(countWindows("--UNTITLED--"), 1);
   EXPECT_EQ(countWindows(dosOf(work + "/first note.txt")), 1);
   EXPECT_EQ(editor(), started);
+
+  // The editor works in a folder of the suite's own machine, so the files it
+  // hands itself on a close (file2.tmp) never land among the user's.
+  const std::string temp = root.host("drive_c/windows/TEMP");
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(started) + "/cwd"), fs::canonical(temp));
+  // A close request writes file2.tmp first (then the window asks "Document
+  // Changed", which the editor's end below answers).
+  ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(windowFor(dosOf(work + "/first note.txt")))));
+  EXPECT_TRUE(pel::test::waitFor([&] { return fs::exists(temp + "/file2.tmp"); })) << "the close wrote its hand-off file";
+  for (const std::string& folder : {work, root.folder()}) EXPECT_FALSE(fs::exists(folder + "/file2.tmp")) << folder;
   ::kill(started, SIGTERM);
+}
+
+// With the suite installed where the package puts it, the build's own
+// programs still show their boxes through the build's own helper. The
+// unpacked medium is mounted at /usr/libexec/pelmora in a mount namespace of
+// the program's own, so the machine itself is not touched (root only).
+TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount the installed medium in a namespace of its own";
+  const std::string installed = p.medium;
+  const auto withSuiteInstalled = [installed] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/usr/libexec", "tmpfs", 0, nullptr) != 0 || ::mkdir("/usr/libexec/pelmora", 0755) != 0 ||
+        ::mount(installed.c_str(), "/usr/libexec/pelmora", nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(126);
+    }
+  };
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled));
+  const std::string box = xdo.windowNamed("^open$");
+  ASSERT_FALSE(box.empty()) << "open's message shows";
+  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  EXPECT_TRUE(fs::is_regular_file("/proc/" + std::to_string(shownBy) + "/root/usr/libexec/pelmora/pelmodal"))
+      << "the installed suite is where the package puts it";
+  // The same file, whichever way the mount namespaces name it.
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(shownBy) + "/exe", PEL_MEDIUM_DIR "/pelmodal", ec))
+      << "the build's own helper, not " << exeOf(shownBy);
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(open.ended(kGuardMs));
+  EXPECT_EQ(open.exitCode(), 1);
 }
 
 TEST_F(Unpacked_, PelmoraStartsOneEditorForSeveralFilesAndOpensEachOnce) {
@@ -368,7 +446,9 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   // --- setup and setup2, from the medium, as its current directory ---
   pel::test::writeUiScript(scriptPath, {"7", "1"});
-  if (asNobody) ::chown(scriptPath.c_str(), kNobody, kNobody);
+  if (asNobody) {
+    EXPECT_EQ(::chown(scriptPath.c_str(), kNobody, kNobody), 0);
+  }
   QProcessEnvironment scripted = pel::test::ProgramEnv(env).uiScript(scriptPath);
   pel::test::TestProcess setup;
   ASSERT_TRUE(setup.start(p.medium + "/setup.exe", {}, p.medium, scripted, unprivileged));

@@ -25,7 +25,8 @@ class AppClipboard : public ::testing::Test {
     if (!x->ok()) return;
     setenv("DISPLAY", x->display().toStdString().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("PELMORA_MODAL");
+    // The build's own helper: a test program is no program of a medium.
+    setenv("PELMORA_MODAL", PEL_MEDIUM_DIR "/pelmodal", 1);
     static int argc = 1;
     static char name[] = "app_clipboard_test";
     static char* argv[] = {name, nullptr};

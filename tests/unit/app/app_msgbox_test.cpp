@@ -20,12 +20,18 @@
 #include "app/helper.h"
 #include "app/msgbox.h"
 #include "app/timer.h"
+#include "os/machine.h"
+#include "os/shell.h"
 #include "programs.h"
 
 namespace {
 
 using pel::app::Answer;
 namespace mb = pel::app::mb;
+
+// The build's own helper, beside the programs of its medium. A test program
+// is no program of a medium, so it names the helper it means.
+const std::string BuiltHelper = PEL_MEDIUM_DIR "/pelmodal";
 
 pel::app::Application& app() {
   static int argc = 1;
@@ -212,7 +218,7 @@ TEST_F(AppMsgBox, AHelperThatCannotRunTakesTheDefaultButton) {
 
 TEST_F(AppMsgBox, TheRealHelperWithoutADisplayTakesTheDefaultButton) {
   EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
-  EnvVar helper("PELMORA_MODAL", std::nullopt);
+  EnvVar helper("PELMORA_MODAL", BuiltHelper);
   EnvVar platform("QT_QPA_PLATFORM", std::nullopt);
   EnvVar display("DISPLAY", std::nullopt);
   EnvVar wayland("WAYLAND_DISPLAY", std::nullopt);
@@ -243,16 +249,54 @@ TEST_F(StandInHelper, TimersTickWhileTheBoxIsUp) {
   EXPECT_GE(ticks, 1);
 }
 
-TEST_F(AppMsgBox, TheHelperIsTheBuiltOneUnlessChosen) {
+// Which helper a program uses, from the folder it runs in: its own medium's,
+// a Start-menu copy's install directory's, the medium pelmora named; never
+// one of a path compiled in (a build's or an installed suite's).
+TEST_F(AppMsgBox, TheHelperIsFoundFromWhereTheProgramRuns) {
+  EnvVar root("PELMORA_ROOT", path("root"));
+  pel::machine::resetForTesting();
+  const auto helperIn = [&](const std::string& name) {
+    const std::string folder = path(name);
+    ::mkdir(folder.c_str(), 0700);
+    writeFile(folder + "/pelmodal", "#!/bin/sh\n");
+    ::chmod((folder + "/pelmodal").c_str(), 0755);
+    return folder;
+  };
+  const std::string medium = helperIn("medium");
+  const std::string other = helperIn("other medium");
+  const std::string startMenu = path("start menu");
+  const std::string empty = path("empty");
+  ::mkdir(startMenu.c_str(), 0700);
+  ::mkdir(empty.c_str(), 0700);
+  writeFile(startMenu + "/start.ini", pel::machine::dosPath(other).text());
+  writeFile(empty + "/start.ini", pel::machine::dosPath(empty).text());
+  struct Row {
+    const char* name;
+    std::string programFolder;
+    std::string named;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"beside the program: its medium", medium, "", medium + "/pelmodal"},
+      {"a Start-menu copy: the install directory of its start.ini", startMenu, "", other + "/pelmodal"},
+      {"start.ini naming a folder with none: the missing one beside it", empty, "", empty + "/pelmodal"},
+      {"a folder with neither", path("nowhere"), "", path("nowhere") + "/pelmodal"},
+      {"the medium pelmora named comes first", medium, other, other + "/pelmodal"},
+      {"a named medium with none: the next place", medium, empty, medium + "/pelmodal"},
+  };
+  for (const Row& r : rows) {
+    pel::app::helper::setMedium(r.named);
+    EXPECT_EQ(pel::app::helper::programFor(r.programFolder), r.expected) << r.name;
+  }
+  pel::app::helper::setMedium("");
   {
     EnvVar helper("PELMORA_MODAL", std::nullopt);
-    std::string built = pel::app::helper::program();
-    EXPECT_TRUE(built.ends_with("/runtime/pelmodal")) << built;
-    struct stat st {};
-    EXPECT_EQ(::stat(built.c_str(), &st), 0) << built;
+    EXPECT_EQ(pel::app::helper::program(), pel::shell::programFolder() + "/pelmodal")
+        << "a test program has none of its own, and no other place is built in";
   }
   EnvVar helper("PELMORA_MODAL", path("mine"));
   EXPECT_EQ(pel::app::helper::program(), path("mine"));
+  pel::machine::resetForTesting();
 }
 
 // Real boxes of the real helper on a virtual display, answered with keys by a
@@ -263,7 +307,7 @@ TEST_F(AppMsgBox, TheHelperShowsTheBoxOnADisplayAndKeysAnswerIt) {
   EnvVar display("DISPLAY", x.display().toStdString());
   EnvVar platform("QT_QPA_PLATFORM", "xcb");
   EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
-  EnvVar helper("PELMORA_MODAL", std::nullopt);
+  EnvVar helper("PELMORA_MODAL", BuiltHelper);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   struct Row {
     const char* name;

@@ -26,6 +26,7 @@
 #include "os/files.h"
 #include "os/machine.h"
 #include "rules/start_menu_mirror_format.h"
+#include "desktop_validate.h"
 #include "temp_root.h"
 
 namespace {
@@ -150,6 +151,9 @@ class StartMenuMirror : public ::testing::Test {
     applications = root.dataHome() + "/applications";
     directories = root.dataHome() + "/desktop-directories";
     menus = root.configHome() + "/menus/applications-merged";
+    for (const char* prefix : {"", "lxde-", "xfce-", "gnome-", "kf5-"}) {
+      menuFolders.push_back(root.configHome() + "/menus/" + prefix + "applications-merged");
+    }
     icons = root.dataHome() + "/icons/hicolor/32x32/apps";
     root.enter(root.host("drive_c/medium"));
   }
@@ -173,7 +177,9 @@ class StartMenuMirror : public ::testing::Test {
   // Every file of the mirror, by its place, with its content.
   std::map<std::string, std::string> mirrorFiles() {
     std::map<std::string, std::string> out;
-    for (const std::string& folder : {applications, directories, menus, icons}) {
+    std::vector<std::string> folders{applications, directories, icons};
+    folders.insert(folders.end(), menuFolders.begin(), menuFolders.end());
+    for (const std::string& folder : folders) {
       for (const std::string& n : namesIn(folder)) out[folder + "/" + n] = readAll(folder + "/" + n);
     }
     return out;
@@ -198,6 +204,8 @@ class StartMenuMirror : public ::testing::Test {
   std::string applications;
   std::string directories;
   std::string menus;
+  // menus, and the folders the prefixed menus of the desktops merge.
+  std::vector<std::string> menuFolders;
   std::string icons;
 };
 
@@ -274,6 +282,70 @@ TEST_F(StartMenuMirror, SetupsStepsGiveOneEntryPerProgramAndASecondInstallTheSam
   ASSERT_TRUE(files::kill("C:\\WINDOWS\\startm~1\\pelmora\\*.exe"));
   EXPECT_EQ(mirrorFiles(), (std::map<std::string, std::string>{}));
   EXPECT_TRUE(fs::is_regular_file(folder + "/start.ini"));
+}
+
+// A desktop whose menu has a prefix (XDG_MENU_PREFIX) merges only the menu
+// files of its own folder: each gets the same files, and the session's own
+// prefix too when it is a plain name.
+TEST_F(StartMenuMirror, EveryPrefixedMenuGetsTheSameMenuFiles) {
+  ScopedEnv session("XDG_MENU_PREFIX", "mate-");
+  install();
+  const std::map<std::string, std::string> wanted = [&] {
+    std::map<std::string, std::string> out;
+    for (const std::string& n : namesIn(menus)) out[n] = readAll(menus + "/" + n);
+    return out;
+  }();
+  ASSERT_FALSE(wanted.empty());
+  std::vector<std::string> folders = menuFolders;
+  folders.push_back(root.configHome() + "/menus/mate-applications-merged");
+  for (const std::string& folder : folders) {
+    std::map<std::string, std::string> there;
+    for (const std::string& n : namesIn(folder)) there[n] = readAll(folder + "/" + n);
+    EXPECT_EQ(there, wanted) << folder;
+  }
+  ASSERT_TRUE(files::kill("C:\\WINDOWS\\startm~1\\pelmora\\*.*"));
+  for (const std::string& folder : folders) EXPECT_EQ(namesIn(folder), std::vector<std::string>{}) << folder;
+
+  // A prefix that would name another folder is no place of ours.
+  for (const char* odd : {"../../evil-", "a/b-", ".hidden-", ""}) {
+    ScopedEnv prefix("XDG_MENU_PREFIX", odd);
+    install();
+    std::error_code ec;
+    std::set<std::string> made;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.folder(), ec)) {
+      if (e.path().filename().string().ends_with("applications-merged")) made.insert(e.path().string());
+    }
+    EXPECT_EQ(made, (std::set<std::string>(folders.begin(), folders.end()))) << odd;
+    ASSERT_TRUE(files::kill("C:\\WINDOWS\\startm~1\\pelmora\\*.*"));
+  }
+}
+
+// The menus of three desktops as the menu specification builds them
+// (python3-xdg over the desktops' own root menus, Debian's lxmenu-data,
+// libgarcon-common and gnome-menus): "Pelmora" is a submenu of each with the
+// four entries, and they are nowhere else.
+TEST_F(StartMenuMirror, PelmoraIsASubmenuOfEachDesktopsMenu) {
+  install();
+  // Debian's own Python, which python3-xdg is installed for.
+  const QString python = "/usr/bin/python3";
+  for (const char* prefix : {"lxde-", "xfce-", "gnome-"}) {
+    const std::string rootMenu = std::string("/etc/xdg/menus/") + prefix + "applications.menu";
+    ASSERT_TRUE(fs::is_regular_file(rootMenu)) << rootMenu << " is missing: run scripts/deps.sh";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_MENU_PREFIX", prefix);
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root.configHome()));
+    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(root.dataHome()));
+    env.insert("XDG_DATA_DIRS", "/usr/share");
+    p.setProcessEnvironment(env);
+    p.start(python, {PEL_SOURCE_DIR "/tests/unit/desktop/desktop_menu.py", "org.pelmora.StartMenu."});
+    ASSERT_TRUE(p.waitForFinished(30000)) << prefix;
+    EXPECT_EQ(p.exitCode(), 0) << prefix << ": " << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+              "Pelmora\tblank page\nPelmora\topen\nPelmora\tsave\nPelmora\tstore under\n")
+        << prefix;
+  }
 }
 
 TEST_F(StartMenuMirror, NestedFoldersAreNestedSubmenusAndProgramsIsTheMenuItself) {
@@ -523,8 +595,7 @@ TEST_F(StartMenuMirror, AMenuThatCannotBeWrittenDoesNotFailTheCopy) {
 }
 
 TEST_F(StartMenuMirror, DesktopFileValidateAcceptsEveryFileWritten) {
-  const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-  if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils)";
+  if (!pel::test::haveDesktopFileValidate()) GTEST_SKIP() << "desktop-file-validate is not installed (Debian: desktop-file-utils)";
   install();
   const std::string odd = startMenu + "/Programs/Tom & Jerry's 100% $HOME (games)";
   root.makeFolder(odd);
@@ -540,12 +611,9 @@ TEST_F(StartMenuMirror, DesktopFileValidateAcceptsEveryFileWritten) {
                                                   "back\\\\slash", "new\\nline", "\\sblank\\s", "Caf\xc3\xa9",
                                                   "50% (off); #1 ~me|you", "pelstore"}));
   for (const std::string& path : written) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(validator, {QString::fromStdString(path)});
-    ASSERT_TRUE(p.waitForFinished(30000)) << path;
-    EXPECT_EQ(p.exitCode(), 0) << path << "\n" << p.readAll().toStdString();
-    EXPECT_EQ(p.readAll().toStdString(), "") << path << ": no error, warning or hint";
+    const pel::test::Validated v = pel::test::validateMirrorFile(path);
+    EXPECT_EQ(v.status, 0) << path << "\n" << v.said;
+    EXPECT_EQ(v.said, "") << path << ": no error, warning or hint";
   }
 }
 

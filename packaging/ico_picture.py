@@ -1,7 +1,16 @@
 #!/usr/bin/env python3
 """Writes one picture of an ICO file (4-bit, with AND mask, as
-resources/draw.py makes them) as an RGBA PNG: ico_to_png.py ICO SIZE PNG.
-Standard library only; the output depends on the input alone."""
+resources/draw.py makes them) at a larger size, as the desktop's icon theme
+wants it:
+
+  ico_picture.py ICO SIZE OUT_SIZE OUT.png   an RGBA PNG, each pixel of the
+                                             SIZE picture a square block
+  ico_picture.py ICO SIZE OUT.svg            a scalable SVG, one square of
+                                             the picture's colour per pixel
+
+OUT_SIZE is a whole multiple of SIZE, so the suite's pixel art keeps its
+sharp edges at every size. Standard library only; the output depends on the
+input alone."""
 import struct
 import sys
 import zlib
@@ -49,12 +58,46 @@ def png(rows, size):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def scaled(rows, size, factor):
+    out = []
+    for row in rows:
+        wide = b"".join(row[4 * x:4 * x + 4] * factor for x in range(size))
+        out += [wide] * factor
+    return out
+
+
+def svg(rows, size):
+    """Runs of equal pixels in a row become one rectangle; transparent ones none."""
+    parts = []
+    for y, row in enumerate(rows):
+        x = 0
+        while x < size:
+            pixel = row[4 * x:4 * x + 4]
+            end = x + 1
+            while end < size and row[4 * end:4 * end + 4] == pixel:
+                end += 1
+            if pixel[3]:
+                colour = "#%02x%02x%02x" % tuple(pixel[:3])
+                parts.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{colour}"/>')
+            x = end
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n'
+            + "\n".join(parts) + "\n</svg>\n").encode()
+
+
 def main():
-    ico, size, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    ico, size, out = sys.argv[1], int(sys.argv[2]), sys.argv[-1]
     with open(ico, "rb") as f:
         rows = picture(f.read(), size)
+    if out.endswith(".svg"):
+        data = svg(rows, size)
+    else:
+        out_size = int(sys.argv[3])
+        if out_size % size:
+            sys.exit(f"{out_size} is no whole multiple of {size}")
+        data = png(scaled(rows, size, out_size // size), out_size)
     with open(out, "wb") as f:
-        f.write(png(rows, size))
+        f.write(data)
 
 
 main()
