@@ -14,6 +14,9 @@ packages=(
   dpkg-dev lintian appstream binutils
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
+  # print: libcups for its jobs; the tests' own print server (cupsd and its
+  # filters), lpadmin, and pdftotext to read the pages printed.
+  libcups2-dev cups cups-client poppler-utils
 )
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.
