@@ -72,7 +72,10 @@ Printed printDocument(const Document& document) {
   const QStringList printers = QPrinterInfo::availablePrinterNames();
   if (printers.isEmpty()) return {Outcome::NoPrinter, {}, 0, "no printer is set up"};
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(ui::qt::str(document.title));
+  // The dialog offers the document's last name for Print to File
+  // ("letter.pdf"); the job itself is titled with the whole caption.
+  const std::size_t cut = document.title.find_last_of("\\/:");
+  printer.setDocName(ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
   if (!askToPrint(printer, printers)) return {Outcome::Cancelled, {}, 0, {}};
 
   Printed result;

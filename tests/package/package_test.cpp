@@ -50,8 +50,9 @@ constexpr int kGuardMs = 30000;
 constexpr int kPackMs = 240000;
 constexpr uid_t kNobody = 65534;
 
-const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe",   "pelpick.exe", "store under.exe",
-                                     "open.exe",    "blank page.exe", "setup.exe",      "setup2.exe",  "pelmodal"};
+const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe", "pelpick.exe", "store under.exe",
+                                     "open.exe",    "blank page.exe", "print.exe",    "setup.exe",   "setup2.exe",
+                                     "pelmodal"};
 
 // What a command printed on stdout and stderr, and its exit status.
 struct Ran {
@@ -382,7 +383,8 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   std::set<std::string> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) entries.insert(e.path().filename());
-  EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "blank page.exe"}));
+  EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "print.exe",
+                                            "blank page.exe"}));
   EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(p.medium)) << "setup2 recorded the unpacked medium";
   EXPECT_FALSE(fs::exists(p.medium + "/FirstTime.ini")) << "nothing was written beside setup";
   EXPECT_TRUE(pel::test::uiLogLinesOf(logPath, "setup2").empty()) << "setup2 said nothing: it worked";
