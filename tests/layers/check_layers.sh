@@ -8,7 +8,8 @@
 #
 # rules/ includes only the C++ standard library besides other rules (no
 # POSIX, Qt or D-Bus header); os/ and desktop/ include no Qt or D-Bus header.
-# One include goes up on purpose: os/files_posix.cpp tells the desktop's
+# One include goes up on purpose: os/files_posix.cpp (and
+# os/file_facts_posix.cpp, which removes single files) tells the desktop's
 # Start-menu mirror of each program file it writes or removes
 # (desktop/start_menu_mirror.h), and the two are one library, pel_os.
 #
@@ -16,7 +17,7 @@
 set -euo pipefail
 platform=${1:-$(cd "$(dirname "$0")/../../platform" && pwd)}
 layers=(rules os desktop dde app ui print pelmodal)
-allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h")
+allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
 
 rank() {
   local i
