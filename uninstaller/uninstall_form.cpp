@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/msgbox.h"
 #include "command_line.h"
+#include "desktop/start_menu_mirror.h"
 #include "install_record.h"
 #include "log_reading.h"
 #include "os/files.h"
@@ -43,7 +44,9 @@ Plan planOf(const std::vector<log::Entry>& entries) {
       p.folders.push_back(&e);
     } else if (installer::stillAsRecorded(e)) {
       (e.kind == log::Kind::File ? p.files : p.menu).push_back(&e);
-    } else if (exists(e.path)) {
+    } else if (e.kind == log::Kind::File && exists(e.path)) {
+      // A file of the desktop menu that changed is the mirror's doing: it
+      // keeps the menu in line with the Start-menu folder.
       p.changed.push_back(e.path);
     }
   }
@@ -127,8 +130,17 @@ void UninstallForm::load(std::string_view commandLine) {
     if (!f || !f->exists || !f->folder) continue;
     if (pel::Status s = files::rmDir(e->path); !s) kept.push_back(e->path + " (not empty)");
   }
-  for (const log::Entry* e : plan.menu) {
-    if (exists(e->path)) removeFile(e);
+  // The desktop menu: the mirror brings it in line with what is left of the
+  // Start-menu folder (it has mostly done so as the entries went), so an
+  // entry of a file that stays stays with it. With the mirror turned off,
+  // the files it wrote for this install are removed as they are.
+  if (pel::start_menu::enabled()) {
+    (void)pel::start_menu::sync();
+  } else {
+    for (const log::Entry* e : plan.menu) {
+      if (installer::stillAsRecorded(*e) && files::remove(e->path).ok()) continue;
+      if (exists(e->path)) kept.push_back(e->path + " (changed since the install)");
+    }
   }
 
   std::string text = "Pelmora has been uninstalled.";

@@ -13,9 +13,11 @@
 //   3. Yes: each of those files, looked at again, removed; then the log (when
 //      it is still what was read: a later install may have written it
 //      since); then the folders, deepest first, those that are empty; then
-//      the desktop menu's files (the mirror has mostly taken them with the
-//      entries). One box tells what stayed and why; status 0, or 1 when a
-//      removal failed.
+//      the desktop menu, brought in line with what is left of the Start-menu
+//      folder by the mirror (which has mostly done so as the entries went),
+//      or, with the mirror turned off, the files it wrote for the install
+//      that are still as written. One box tells what stayed and why; status
+//      0, or 1 when a removal failed.
 
 #include <string_view>
 
