@@ -83,7 +83,10 @@ Status rmDir(std::string_view dosPath) {
   if (!host) return host.error();
   if (::rmdir(host->c_str()) == 0) return {};
   const int e = errno;
-  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) return Error{err::PathFileAccessError, *host + ": not an empty folder"};
+  if (e == ENOTEMPTY || e == EEXIST || e == ENOTDIR) {
+    return Error{err::PathFileAccessError, *host + ": not an empty folder"};
+  }
+  if (e == ENOENT) return Error{err::PathNotFound, *host + ": no such folder"};
   return fromErrno(e, *host);
 }
 
