@@ -52,7 +52,7 @@ constexpr uid_t kNobody = 65534;
 
 const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe", "pelpick.exe", "store under.exe",
                                      "open.exe",    "blank page.exe", "print.exe",    "setup.exe",   "setup2.exe",
-                                     "pelmodal"};
+                                     "ST4UNST.EXE", "pelmodal"};
 
 // What a command printed on stdout and stderr, and its exit status.
 struct Ran {
