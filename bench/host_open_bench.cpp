@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "command_form.h"
 #include "editor.h"
 #include "os/machine.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   static char name[] = "host_open_bench";
   static char* args[] = {name, nullptr};
   static int count = 1;
-  pel::ui::Application app(count, args, "pelhost", "Pelhost");
+  pel::dialogs::Application app(count, args, "pelhost", "Pelhost");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

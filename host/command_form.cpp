@@ -1,11 +1,12 @@
 #include "command_form.h"
 
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "ui/screen.h"
 
 namespace pelhost {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.setBorderStyle(ui::BorderStyle::None);
@@ -30,6 +31,15 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
+  m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
+}
+
+// A dropped file opens as a poke of its path does. A command box that holds
+// that path already (the same file dropped or opened last) is nudged first,
+// as `pelmora` does, so that the path changes the box and opens again.
+void CommandForm::openDropped(const std::string& path) {
+  if (m_text2.text() == path) m_text2.setText("?");
+  m_text2.setText(path);
 }
 
 void CommandForm::start() {
@@ -37,11 +47,11 @@ void CommandForm::start() {
   m_timer1.setEnabled(true);
   m_editor.firstTime = true;
   if (pel::Status s = m_link.start(); !s) {
-    ui::msgBox("Pelmora could not offer its command link (" + s.error().detail +
+    dialogs::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
-               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
   } else if (m_link.waitsForName()) {
-    ui::msgBox(QueuedNotice, ui::mb::OkOnly | ui::mb::Information, MessageTitle);
+    dialogs::msgBox(QueuedNotice, dialogs::mb::OkOnly | dialogs::mb::Information, MessageTitle);
   }
 }
 

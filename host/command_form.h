@@ -43,6 +43,7 @@ class CommandForm {
   void splashTick();
   void closeTick();
   void receipt();
+  void openDropped(const std::string& path);
 
   Editor& m_editor;
   pel::ui::Form m_form{"Form2"};

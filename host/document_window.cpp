@@ -8,12 +8,14 @@
 #include "editor.h"
 #include "os/files.h"
 #include "os/machine.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "os/shell.h"
+#include "window_keys.h"
 
 namespace pelhost {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 DocumentWindow::Running::Running(DocumentWindow& window) : m_window(window) { ++m_window.m_running; }
 
@@ -47,6 +49,11 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_form.onCloseRequest = handler([this] { return closeRequest(); });
   m_text1.onChange = handler([this] { m_changed = true; });
   m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
+  for (auto& [key, run] : windowKeys(*this)) m_form.addKey(key, handler(run));
+  m_text1.onFilesDropped = [this](const std::vector<std::string>& paths) {
+    Running running(*this);
+    for (const std::string& path : paths) m_editor.openDropped(path);
+  };
 }
 
 void DocumentWindow::show() {
@@ -97,7 +104,7 @@ void DocumentWindow::loadFile() {
       m_form.setCaption(UntitledCaption);
       return false;  // go on with the next step
     }
-    ui::msgBox("file not found", ui::mb::OkOnly, "Error");
+    dialogs::msgBox("file not found", dialogs::mb::OkOnly, "Error");
     if (!isOpen()) return true;
     m_form.setCaption(UntitledCaption);
     return true;  // the load ends here
@@ -139,9 +146,9 @@ std::string DocumentWindow::fullPath(const std::string& path) {
 
 void DocumentWindow::warnIfCut(long long fileSize) {
   if (fileSize <= static_cast<long long>(LoadLength)) return;
-  ui::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown, and saving the "
+  dialogs::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown, and saving the "
              "document writes back only what this window holds.",
-             ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+             dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
 }
 
 void DocumentWindow::resize() {
@@ -164,20 +171,20 @@ bool DocumentWindow::closeRequest() {
   // window (its save on close came through): the request then has nothing
   // left to do, neither a second count nor a save of a window that is gone.
   if (!handOff) {
-    ui::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
+    dialogs::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
                    pel::errorMessage(handOff.number()) + ")." +
                    (m_changed ? " The document stays open so that nothing is lost." : ""),
-               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
     if (!isOpen() || m_changed) return true;
   }
 
   if (m_changed) {
-    ui::Answer a = ui::msgBox(
+    dialogs::Answer a = dialogs::msgBox(
         "The document appears to have been changed. Do you\r\n want to save the current changes?",
-        ui::mb::YesNoCancel | ui::mb::Exclamation, "Document Changed");
+        dialogs::mb::YesNoCancel | dialogs::mb::Exclamation, "Document Changed");
     if (!isOpen()) return true;
-    if (a == ui::Answer::Yes) return answerYes();
-    if (a != ui::Answer::No) return true;
+    if (a == dialogs::Answer::Yes) return answerYes();
+    if (a != dialogs::Answer::No) return true;
   }
   m_editor.windowCount -= 1;
   if (m_editor.windowCount < 1) ui::Application::end();
@@ -193,9 +200,9 @@ bool DocumentWindow::answerYes() {
   stampMostRecent();
   auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus);
   if (!started) {
-    ui::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
+    dialogs::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
                    "). The document stays open and unsaved.",
-               ui::mb::OkOnly | ui::mb::Exclamation, MessageTitle);
+               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
     return true;
   }
   m_editor.progress.set(SaveProgress::Titled);

@@ -2,7 +2,9 @@
 // A document window, Form1: one plain-text document in a multi-line text box.
 // It loads its file when first shown, stamps the time of the last click into
 // its text, tracks whether the text changed, and on a close request with
-// unsaved changes hands the save to the `save` program.
+// unsaved changes hands the save to the `save` program. Its keys start the
+// Start-menu commands and find (window_keys.h); a file dropped onto it opens
+// in a window of its own.
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "editor.h"
 
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 
 namespace pelhost {
 
@@ -43,8 +43,8 @@ void Editor::dispatch(const std::string& command) {
 void Editor::openDocumentWindow() {
   std::optional<int> slot = docs.freeSlot();
   if (!slot) {
-    pel::ui::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
-                    pel::ui::mb::OkOnly | pel::ui::mb::Exclamation, MessageTitle);
+    pel::dialogs::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
+                    pel::dialogs::mb::OkOnly | pel::dialogs::mb::Exclamation, MessageTitle);
     return;
   }
   DocumentWindow& w = docs.put(*slot, std::make_unique<DocumentWindow>(*this));

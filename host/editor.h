@@ -34,6 +34,9 @@ class Editor {
 
   // Where replies go: the reply box of the command form.
   std::function<void(const std::string&)> setReply;
+  // Opens a file dropped onto a window (its DOS path) as a poke of the path
+  // into the command box does; set by the command form.
+  std::function<void(const std::string&)> openDropped;
 
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);

@@ -1,12 +1,12 @@
 // Pelhost, the editor host: a splash, then one window per document, and the
 // command link through which the other Pelmora programs drive it.
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "command_form.h"
 #include "editor.h"
 
 int main(int argc, char** argv) {
-  pel::ui::Application app(argc, argv, "pelhost", "Pelhost");
+  pel::dialogs::Application app(argc, argv, "pelhost", "Pelhost");
   pelhost::Editor editor(app.commandLine());
   pelhost::CommandForm commandForm(editor);
   commandForm.start();

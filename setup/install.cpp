@@ -5,13 +5,14 @@
 #include "ui/application.h"
 #include "os/files.h"
 #include "os/machine.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "setup_form.h"
 #include "os/shell.h"
 
 namespace setup {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 namespace files = pel::files;
 
 namespace {
@@ -38,9 +39,9 @@ void install(SetupForm& form) {
 
   // The old entries go before the remove question is asked.
   step(files::kill(w + "\\startm~1\\pelmora\\*.*"));
-  if (ui::msgBox("This program will not install well if other versions are already installed. Do you want to "
+  if (dialogs::msgBox("This program will not install well if other versions are already installed. Do you want to "
                  "click the remove button now?",
-                 ui::mb::YesNo, "Warning") == ui::Answer::Yes) {
+                 dialogs::mb::YesNo, "Warning") == dialogs::Answer::Yes) {
     step(form.uninstall());
   }
   // Opened for output and closed again: an empty file, an old one truncated.
@@ -73,7 +74,7 @@ void install(SetupForm& form) {
   nextFile();
   form.label1().setVisible(false);
 
-  ui::msgBox(
+  dialogs::msgBox(
       "Thne preliminary files are now copied. Setup will now start the main procedure. You'll need to restart "
       "Windows to use this program.");
   step(pel::shell::start("setup2.exe", pel::shell::WindowStyle::NormalFocus).status());

@@ -2,11 +2,11 @@
 // and a previous install directory, fills the Pelmora folder of the Start
 // menu and hands over to the second-stage installer.
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "setup_form.h"
 
 int main(int argc, char** argv) {
-  pel::ui::Application app(argc, argv, "setup", "Setup");
+  pel::dialogs::Application app(argc, argv, "setup", "Setup");
   setup::SetupForm form;
   form.show();
   return app.run();

@@ -4,7 +4,7 @@
 
 #include "ui/application.h"
 #include "install.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "ui/screen.h"
 #include "os/shell.h"
 #include "rules/windowsdir.h"
@@ -12,6 +12,7 @@
 namespace setup {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 namespace {
 
@@ -130,17 +131,17 @@ void SetupForm::driveChange(ui::DriveList& drive, ui::DirList& dir) {
   pel::Status back = drive.setDrive(dir.path());
   m_restoringDrive = false;
   (void)back;  // the directory list's own drive is always one of the machine's
-  ui::msgBox("Setup cannot read drive " + chosen + " (" + pel::errorMessage(moved.number()) +
+  dialogs::msgBox("Setup cannot read drive " + chosen + " (" + pel::errorMessage(moved.number()) +
              "). Please choose another drive.");
 }
 
 void SetupForm::cancel() {
-  ui::msgBox("You've hurt me! You cancelled Install! Please continue later.");
+  dialogs::msgBox("You've hurt me! You cancelled Install! Please continue later.");
   ui::Application::end();
 }
 
 pel::Status SetupForm::uninstall() {
-  ui::msgBox(
+  dialogs::msgBox(
       "Uninstall will fail if the directory where you want to install Pelmora does not have Pelmora already "
       "installed.");
   const std::string commandLine = uninstallCommandLine(m_text1.text(), m_text2.text());
@@ -152,7 +153,7 @@ pel::Status SetupForm::uninstall() {
 void SetupForm::uninstallClick() {
   pel::Status started = uninstall();
   if (started) return;
-  ui::msgBox("Setup could not start the uninstaller (" + pel::errorMessage(started.number()) +
+  dialogs::msgBox("Setup could not start the uninstaller (" + pel::errorMessage(started.number()) +
              "). It was looked for as: " + uninstallCommandLine(m_text1.text(), m_text2.text()));
 }
 

@@ -1,14 +1,14 @@
 // pelpick, the Open command: one window to pick a file, which the running
 // editor then opens (or a new editor, when none runs).
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "ui/fonts_ahead.h"
 #include "open_form.h"
 
 int main(int argc, char** argv) {
   // The window is shown at once: its fonts are read while the display opens.
   pel::ui::readFontsAhead();
-  pel::ui::Application app(argc, argv, "pelpick", "pelpick");
+  pel::dialogs::Application app(argc, argv, "pelpick", "pelpick");
   pelpick::OpenForm form;
   form.show();
   return app.run();

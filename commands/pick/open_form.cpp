@@ -4,13 +4,14 @@
 
 #include "ui/application.h"
 #include "link.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "ui/screen.h"
 #include "os/shell.h"
 
 namespace pelpick {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 namespace {
 
@@ -119,9 +120,9 @@ void OpenForm::ok() {
 void OpenForm::startEditor(const std::string& path) {
   pel::Result<int> started = pel::shell::start("pelhost " + path, pel::shell::WindowStyle::NormalFocus);
   if (!started) {
-    ui::msgBox("The editor could not be started to open " + path + ".\r\n\r\npelhost.exe: " +
+    dialogs::msgBox("The editor could not be started to open " + path + ".\r\n\r\npelhost.exe: " +
                    pel::errorMessage(started.number()) + ".",
-               ui::mb::OkOnly | ui::mb::Exclamation, "pelpick");
+               dialogs::mb::OkOnly | dialogs::mb::Exclamation, "pelpick");
   }
 }
 

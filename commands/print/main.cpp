@@ -3,11 +3,11 @@
 // own, only the print dialog and, when nothing could be printed, one message
 // box. Its command line is not read.
 
+#include "dialogs/application.h"
 #include "print_form.h"
-#include "ui/application.h"
 
 int main(int argc, char** argv) {
-  pel::ui::Application app(argc, argv, "print", "print");
+  pel::dialogs::Application app(argc, argv, "print", "print");
   print::PrintForm form1;
   // Every path of the load event ends the process.
   form1.load();

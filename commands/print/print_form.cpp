@@ -3,11 +3,11 @@
 #include "app/application.h"
 #include "link.h"
 #include "print/print_document.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 
 namespace print {
 
-namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 namespace link = pel::link;
 
 // The font of the document window's text box.
@@ -27,15 +27,15 @@ void PrintForm::load() {
     case pel::print::Outcome::NoPrinter:
       return fail("There is no printer to print " + caption +
                       " on. Set one up in the desktop's printer settings, then choose print again.",
-                  ui::mb::Exclamation);
+                  dialogs::mb::Exclamation);
     case pel::print::Outcome::Failed:
       return fail("print could not print " + caption + " on " + printed.printer + ": " + printed.reason + ".",
-                  ui::mb::Critical);
+                  dialogs::mb::Critical);
   }
 }
 
 void PrintForm::fail(const std::string& text, int icon) {
-  ui::msgBox(text, ui::mb::OkOnly | icon);
+  dialogs::msgBox(text, dialogs::mb::OkOnly | icon);
   pel::app::Application::end(1);
 }
 

@@ -62,11 +62,17 @@ void SaveForm::failure(int number) {
 }
 
 void SaveForm::tick() {
-  pel::Result<files::File> in = files::openInput(kHandOffFile);
-  if (!in) return closingSteps();
+  // Only the user's own file2.tmp of one name counts: the folder may be one
+  // others write, and their file2.tmp, or a link, would aim the write below
+  // at a file of their choosing. Such a file, like a missing one, leaves
+  // nothing to do, as CR LF does, and the load event goes on: ending here
+  // would end a save still waiting for a busy or slow editor with nothing
+  // written and nothing said.
+  pel::Result<files::File> in = files::openInputOwnNoLinks(kHandOffFile);
+  if (!in) return;
   pel::Result<std::string> bytes = in->readAll();
   in->close();
-  if (!bytes) return closingSteps();
+  if (!bytes) return;
   const std::string handOff = pel::codepage::toText(*bytes);
   m_text1.setText(handOff);
   if (handOff.starts_with(link::Untitled)) {
@@ -75,7 +81,8 @@ void SaveForm::tick() {
   }
   if (handOff == "\r\n") return;
   // The clipboard is read only here, where its text is written: a tick that
-  // finds nothing to do does not touch the display.
+  // finds nothing to do does not touch the display. The write follows no
+  // link another user planted in a shared folder (files::replaceContents).
   if (files::replaceContents(handOff, lineOf(app::clipboardText()))) app::clearClipboard();
   closingSteps();
 }

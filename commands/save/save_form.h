@@ -11,9 +11,11 @@
 //
 // Tick (only while the load event still waits in a link call, nested inside
 // that wait; never under the load event's message box): the hand-off file
-// file2.tmp of the current directory names what to do; exactly CR LF means
-// nothing, and the load event goes on; anything else ends the program through
-// the closing steps (an empty file1.tmp is left).
+// file2.tmp of the current directory names what to do, when it is the user's
+// own regular file of one name; exactly CR LF, such a file missing, or one
+// that is not the user's own means nothing, and the load event goes on;
+// anything else ends the program through the closing steps (an empty
+// file1.tmp is left).
 
 #include <string>
 

@@ -3,11 +3,11 @@
 // It shows no window of its own, only the Save dialog and, after a failure,
 // one message box. Its command line is not read.
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "store_form.h"
 
 int main(int argc, char** argv) {
-  pel::ui::Application app(argc, argv, "pelstore", "pelstore");
+  pel::dialogs::Application app(argc, argv, "pelstore", "pelstore");
   pelstore::StoreForm form1;
   // Every path of the load event ends the process.
   form1.start();

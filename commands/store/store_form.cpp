@@ -5,11 +5,12 @@
 #include "os/files.h"
 #include "link.h"
 #include "os/machine.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 
 namespace pelstore {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 
 StoreForm::StoreForm() {
   m_form.setCaption("Store Under (1.0 Beta 4)");
@@ -22,7 +23,7 @@ StoreForm::StoreForm() {
 
 void StoreForm::load() {
   // 2054: ask before replacing a file, no read-only box, the folder must exist.
-  m_commonDialog1.setFlags(ui::save::OverwritePrompt | ui::save::HideReadOnly | ui::save::PathMustExist);
+  m_commonDialog1.setFlags(dialogs::save::OverwritePrompt | dialogs::save::HideReadOnly | dialogs::save::PathMustExist);
   m_commonDialog1.setDialogTitle("Store Under");
   m_commonDialog1.setFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
   m_commonDialog1.setFilterIndex(1);
@@ -55,9 +56,9 @@ void StoreForm::load() {
 
 void StoreForm::fail(const pel::Error& e) {
   if (pel::link::editorMissing(e.number)) {
-    ui::msgBox(NotOpenMessage, ui::mb::OkOnly);  // titled with the program's title
+    dialogs::msgBox(NotOpenMessage, dialogs::mb::OkOnly);  // titled with the program's title
   } else {
-    ui::msgBox(CannotSaveMessage, ui::mb::OkOnly | ui::mb::Exclamation, CannotSaveTitle);
+    dialogs::msgBox(CannotSaveMessage, dialogs::mb::OkOnly | dialogs::mb::Exclamation, CannotSaveTitle);
   }
   ui::Application::end();
 }

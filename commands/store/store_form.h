@@ -12,7 +12,7 @@
 
 #include "ui/form.h"
 #include "rules/result.h"
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 #include "ui/textbox.h"
 
 namespace pelstore {
@@ -37,7 +37,7 @@ class StoreForm {
   pel::ui::Form m_form{"Form1"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
   pel::ui::TextBox m_text2{m_form, "Text2"};
-  pel::ui::SaveDialog m_commonDialog1;
+  pel::dialogs::SaveDialog m_commonDialog1;
 };
 
 }  // namespace pelstore

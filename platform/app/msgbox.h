@@ -15,12 +15,12 @@
 // not, appends one line once it is answered:
 //   {"kind":"msgbox","program":...,"title":...,"text":...,"buttons":51,"answer":6}
 //
-// Where the box is shown: in this process when it has widgets (a QApplication,
-// see ui/application.h); otherwise by the helper program (helper.h), so that a
-// program without a display connection pays for one only when it really shows
-// a box. While the box is up, this thread's timers tick and link calls are
-// answered; Application::end() closes the box with the program. When no box
-// can be shown at all (no display), the box takes its default button.
+// Where the box is shown: in this process when it has widgets (a QApplication
+// made by dialogs/application.h); otherwise by the helper program (helper.h),
+// so that a program without a display connection pays for one only when it
+// really shows a box. While the box is up, this thread's timers tick and link
+// calls are answered; Application::end() closes the box with the program. When
+// no box can be shown at all (no display), the box takes its default button.
 
 #include <optional>
 #include <string>
@@ -63,7 +63,7 @@ Box boxOf(std::string_view text, int buttons, std::string_view title);
 std::optional<Answer> answerOf(const Box& box, int number);
 
 // How a program with widgets shows a box in its own process: nothing when it
-// cannot (no QApplication). The forms layer sets it.
+// cannot (no QApplication). dialogs::Application sets it.
 using InProcessBox = std::optional<Answer> (*)(const Box& box);
 void setInProcessBox(InProcessBox show);
 

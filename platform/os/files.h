@@ -63,7 +63,9 @@ class File {
 
 // Open For Input: the file must exist and be a regular file that can be read.
 Result<File> openInput(std::string_view dosPath);
-// Open For Output: creates a missing file, empties an existing one.
+// Open For Output: creates a missing file, empties an existing one. A
+// symbolic link is followed, but never another user's link in a shared folder
+// (70; see replaceContents).
 Result<File> openOutput(std::string_view dosPath);
 // Open For Output of a file that must be this folder's own, such as a
 // hand-off file in a folder others may write: a symbolic link in its last
@@ -71,6 +73,13 @@ Result<File> openOutput(std::string_view dosPath);
 // before anything is written, so no other file is ever emptied through it.
 // Otherwise as openOutput; the check holds for the file actually opened.
 Result<File> openOutputNoLinks(std::string_view dosPath);
+// Open For Input of a file that must be this user's own and this folder's,
+// such as a hand-off file in a folder others may write, where another user
+// could put a file, or a link to a file, of their choosing: a symbolic link in
+// its last name or a file with more than one name (a hard link) is refused
+// with 75, another user's file with 70, before a byte is read. Otherwise as
+// openInput; the checks hold for the file actually opened.
+Result<File> openInputOwnNoLinks(std::string_view dosPath);
 // Open For Random: creates a missing file; opens read-write, else read-only,
 // else write-only, as the Basic runtime tries them (the first failure is
 // reported when none works).
@@ -78,7 +87,14 @@ Result<File> openRandom(std::string_view dosPath);
 
 // Writes `bytes` as the whole new content of `dosPath` and keeps what the
 // user had. A symbolic link is followed and stays a link; a new file is
-// created with the permissions the umask gives. Two ways, chosen per file:
+// created with the permissions the umask gives. A link that another user made
+// in a sticky folder everyone may write (/tmp), whose owner is not that
+// folder's owner either, is never followed, whatever fs.protected_symlinks
+// says: it is 70, Permission denied, before anything is written, wherever it
+// stands in a chain of links (hostpaths::isForeignSharedLink). Another user
+// could plant one there to make the user's write land in a file of the
+// user's, or in a new file that other user can read. Two ways, chosen per
+// file:
 //
 //   replace   the usual way: the new content goes to a hidden file beside the
 //             real target, is synced and renamed over it, so the file appears

@@ -62,11 +62,24 @@ Status writeAll(int fd, std::string_view bytes) {
   return {};
 }
 
+Result<std::string> followLinks(const std::string& host);
+
 // Opens a regular file. Anything else is refused with 75 before it is opened
 // (a FIFO would block, a device could act on the open), and checked once more
 // on the open descriptor in case the name changed in between. O_NONBLOCK keeps
 // that one open from blocking; it is cleared once the file is known to be regular.
-Result<int> openRegular(const std::string& host, int flags) {
+//
+// An open that may write or create follows links as followLinks does (another
+// user's link in a shared folder is 70) and opens the file at the end of the
+// chain without following a link that took its place since.
+Result<int> openRegular(const std::string& named, int flags) {
+  std::string host = named;
+  if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0) {
+    Result<std::string> followed = followLinks(named);
+    if (!followed) return followed.error();
+    host = *followed;
+    flags |= O_NOFOLLOW;
+  }
   struct stat st {};
   if (::stat(host.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return notAFile(host);
@@ -105,18 +118,25 @@ struct Target {
   struct stat st {};
 };
 
+Error foreignLink(const std::string& host) {
+  return Error{err::PermissionDenied, host + ": another user's link in a shared folder, which a write never follows"};
+}
+
 // Follows symbolic links to the file they name, also a link to a file not yet
-// there (writing through it creates the file).
-std::string followLinks(const std::string& host) {
-  struct stat st {};
-  if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
-  if (std::optional<std::string> real = hostpaths::realPath(host)) return *real;
+// there (writing through it creates the file), one link at a time as the
+// kernel does. A link that another user planted in a shared folder is refused
+// with 70 wherever it stands in the chain, whatever fs.protected_symlinks
+// says (hostpaths::isForeignSharedLink). The path given back names no link,
+// unless the chain is too long (its use then fails as the kernel's would).
+Result<std::string> followLinks(const std::string& host) {
   std::string path = host;
   for (int hops = 0; hops < 40; ++hops) {
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (hostpaths::isForeignSharedLink(path)) return foreignLink(path);
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) break;
+    if (n < 0) return fromErrno(errno, path);
     target.resize(static_cast<std::size_t>(n));
     path = (!target.empty() && target.front() == '/') ? target : parentOf(path) + "/" + target;
   }
@@ -128,11 +148,13 @@ std::string followLinks(const std::string& host) {
 // folder is 76. Nothing is changed.
 Result<Target> checkTarget(const std::string& host) {
   Target t;
-  t.path = followLinks(host);
+  Result<std::string> followed = followLinks(host);
+  if (!followed) return followed.error();
+  t.path = *followed;
   if (::stat(t.path.c_str(), &t.st) == 0) {
     t.exists = true;
     if (!S_ISREG(t.st.st_mode)) return notAFile(t.path);
-    const int fd = ::open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(t.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return fromErrno(errno, t.path);
     ::close(fd);
     return t;
@@ -270,11 +292,11 @@ Status writeInPlace(const Target& t, std::string_view bytes) {
   bool canRestore = true;
   int fd;
   do {
-    fd = ::open(t.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(t.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && folderRefuses(errno)) {
     canRestore = false;
-    fd = ::open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(t.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
   if (fd < 0) return fromErrno(errno, t.path);
   struct Closer {
@@ -440,6 +462,34 @@ Result<File> openOutputNoLinks(std::string_view dosPath) {
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   start_menu::noteWritten(*host);
+  return f;
+}
+
+Result<File> openInputOwnNoLinks(std::string_view dosPath) {
+  Result<std::string> host = machine::hostPathOf(dosPath);
+  if (!host) return host.error();
+  const Error linked{err::PathFileAccessError, *host + ": a link, which this file is never read through"};
+  // What the name holds is looked at before it is opened (a FIFO or device is
+  // never opened), and again on the open file, in case it changed between.
+  auto refusal = [&](const struct stat& st) -> std::optional<Error> {
+    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) return linked;
+    if (!S_ISREG(st.st_mode)) return notAFile(*host);
+    if (st.st_uid != ::geteuid()) return Error{err::PermissionDenied, *host + ": another user's file"};
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (::lstat(host->c_str(), &st) != 0) return fromErrno(errno, *host);
+  if (std::optional<Error> e = refusal(st)) return *e;
+  int fd;
+  do {
+    fd = ::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP ? linked : fromErrno(errno, *host);
+  File f = FileAccess::make(fd, Input);
+  if (::fstat(fd, &st) != 0) return fromErrno(errno, *host);
+  if (std::optional<Error> e = refusal(st)) return *e;
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return f;
 }
 

@@ -80,6 +80,15 @@ inline Result<int> startProgram(std::string_view dosPath, WindowStyle style) {
   return startProgram(dosPath, static_cast<int>(style));
 }
 
+// startProgram, the program beginning in the folder `dosFolder` rather than
+// in the caller's current directory, which stays as it is (as a program
+// started from a Start-menu entry begins in the entry's folder). 76 when
+// that folder is missing, else as startProgram.
+Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, int style = 2);
+inline Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, WindowStyle style) {
+  return startProgramIn(dosPath, dosFolder, static_cast<int>(style));
+}
+
 // The folder this program was started from (host path).
 std::string programFolder();
 

@@ -197,8 +197,10 @@ Error badStyle(int style) {
   return Error{err::InvalidProcedureCall, "window style " + std::to_string(style) + " is not 0 to 9"};
 }
 
-// Starts a program found, its argument as one element, not waited for.
-Result<int> spawn(Found found, int style) {
+// Starts a program found, its argument as one element, not waited for; in
+// the host folder `folder` when one is given, else in this process's current
+// directory.
+Result<int> spawn(Found found, int style, const std::string* folder = nullptr) {
   std::vector<char*> argv;
   argv.push_back(found.program.data());
   if (!found.arguments.empty()) argv.push_back(found.arguments.data());
@@ -212,9 +214,13 @@ Result<int> spawn(Found found, int style) {
   envp.push_back(show.data());
   envp.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (folder) ::posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
   const DefaultSignals signals;
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, found.program.c_str(), nullptr, signals.attributes(), argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, found.program.c_str(), &actions, signals.attributes(), argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return files::fromErrno(rc, found.program);
   children().push_back(pid);
   return static_cast<int>(pid);
@@ -236,6 +242,20 @@ Result<int> startProgram(std::string_view dosPath, int style) {
   Result<std::string> program = findProgram(dosPath);
   if (!program) return program.error();
   return spawn(Found{std::move(*program), {}}, style);
+}
+
+Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, int style) {
+  if (style < 0 || style > 9) return badStyle(style);
+  reapChildren();
+  Result<std::string> folder = machine::hostPathOf(dosFolder);
+  if (!folder) return folder.error();
+  struct stat st {};
+  if (::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return Error{err::PathNotFound, "no folder " + std::string(dosFolder)};
+  }
+  Result<std::string> program = findProgram(dosPath);
+  if (!program) return program.error();
+  return spawn(Found{std::move(*program), {}}, style, &*folder);
 }
 
 }  // namespace pel::shell

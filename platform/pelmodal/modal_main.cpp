@@ -14,8 +14,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "ui/application.h"
-#include "ui/msgbox.h"
+#include "dialogs/application.h"
+#include "dialogs/msgbox.h"
 
 namespace {
 
@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
   }
 
   int qtArgc = 1;
-  pel::ui::Application app(qtArgc, argv, "pelmodal", "pelmodal");
+  pel::dialogs::Application app(qtArgc, argv, "pelmodal", "pelmodal");
   if (verb == "msgbox") {
     char* end = nullptr;
     const long buttons = std::strtol(argv[first + 1], &end, 10);
     if (*end != '\0') return usage();
     pel::app::Box box = pel::app::boxOf(argv[first + 3], static_cast<int>(buttons), argv[first + 2]);
-    const pel::ui::Answer answer = pel::ui::showBox(box);
+    const pel::dialogs::Answer answer = pel::dialogs::showBox(box);
     return printAll(std::to_string(static_cast<int>(answer)) + "\n") ? 0 : 1;
   }
   QClipboard* clipboard = QGuiApplication::clipboard();

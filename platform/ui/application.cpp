@@ -5,7 +5,6 @@
 
 #include "ui/clipboard.h"
 #include "ui/look.h"
-#include "ui/msgbox.h"
 #include "ui/qt_event_loop.h"
 
 namespace pel::ui {
@@ -34,8 +33,8 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
   pel::EventLoop::install(m_loop.get());
   substituteFonts();
   applyLook();
-  // Boxes and the clipboard in this process whenever it has widgets.
-  pel::app::setInProcessBox(&showBoxInProcess);
+  // The clipboard in this process whenever it has widgets (the message
+  // boxes too, with dialogs::Application).
   pel::app::setInProcessClipboard({&clipboardTextInProcess, &clearClipboardInProcess});
   g_instance = this;
 }

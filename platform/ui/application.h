@@ -1,8 +1,9 @@
 #pragma once
 // The running program with forms: the application of app/application.h (name,
 // title, command line, start style, End) with widgets, Qt's event loop in
-// place of the plain one, and the fonts the forms were designed in. Message
-// boxes and the clipboard are then reached in this process.
+// place of the plain one, and the fonts the forms were designed in. The
+// clipboard is then reached in this process; dialogs/application.h adds the
+// message boxes, and every program with forms uses that one.
 
 #include <memory>
 #include <string>

@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/control.h"
 #include "ui/fonts_ahead.h"
+#include "ui/form_keys.h"
 #include "ui/form_window.h"
 #include "ui/qt_convert.h"
 #include "ui/screen.h"
@@ -221,6 +222,7 @@ void Form::makeWindow() {
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+  installKeys(m_window, m_keys);
   // The controls' text is laid out as the window shows: the font
   // configuration must be read by then, and read once.
   waitForFonts();
@@ -313,6 +315,11 @@ bool Form::handleCloseRequest() {
 
 void Form::handleResized() {
   if (onResize) onResize();
+}
+
+void Form::addKey(Key key, std::function<void()> handler) {
+  m_keys.emplace_back(key, handler);
+  if (m_window) installKeys(m_window, {{key, std::move(handler)}});
 }
 
 void Form::addControl(Control* c) {

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ui/keys.h"
 #include "ui/types.h"
 
 class QEventLoop;
@@ -93,6 +95,10 @@ class Form {
   // Runs for every close request (close button, Alt+F4, unload()); returning
   // true cancels the close.
   std::function<bool()> onCloseRequest;
+  // A key the window answers wherever its focus is, unless the control with
+  // the focus takes that key itself (a text box keeps its typing and its own
+  // Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z and Ctrl+A). Held down, it runs once.
+  void addKey(Key key, std::function<void()> handler);
 
   // For the layer: the window, made on first use, and the controls.
   QWidget* window();
@@ -130,6 +136,7 @@ class Form {
   bool m_loaded = false;
   bool m_inLoad = false;
   std::vector<Control*> m_controls;
+  std::vector<std::pair<Key, std::function<void()>>> m_keys;
   FormWindow* m_window = nullptr;
   QEventLoop* m_modalLoop = nullptr;  // while showModal() waits
 };

@@ -1,6 +1,7 @@
 #include "ui/line_break_edit.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -137,6 +139,21 @@ QString typeable(const QString& text) {
       continue;
     }
     if (codepage::canType(ch.unicode())) out.append(ch);  // a lone surrogate never can
+  }
+  return out;
+}
+
+// The host paths of a drop of files: every address a file of this machine
+// (file:/path or file://localhost/path), the path as bytes, exactly as the
+// file system spells it. Empty for anything else, which is dropped text.
+QList<QByteArray> localFiles(const QMimeData* data) {
+  QList<QByteArray> out;
+  if (!data || !data->hasUrls()) return out;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) return {};
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty() || path.contains('\0')) return {};
+    out.push_back(path);
   }
   return out;
 }
@@ -292,16 +309,61 @@ void LineBreakEdit::insertFromMimeData(const QMimeData* source) {
   if (source && source->hasText()) insertUserText(source->text());
 }
 
-QMimeData* LineBreakEdit::createMimeDataFromSelection() const {
+QString LineBreakEdit::selectedContent() const {
   const QTextCursor c = textCursor();
+  return textBetween(c.selectionStart(), c.selectionEnd());
+}
+
+QMimeData* LineBreakEdit::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
-  data->setText(textBetween(c.selectionStart(), c.selectionEnd()));
+  data->setText(selectedContent());
   return data;
 }
 
 void LineBreakEdit::mouseReleaseEvent(QMouseEvent* e) {
   QPlainTextEdit::mouseReleaseEvent(e);
   if (e->button() == Qt::LeftButton) emit clicked();
+}
+
+void LineBreakEdit::dragEnterEvent(QDragEnterEvent* e) {
+  if (m_takesFiles && !isReadOnly() && !localFiles(e->mimeData()).isEmpty()) {
+    e->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(e);
+}
+
+void LineBreakEdit::dragMoveEvent(QDragMoveEvent* e) {
+  if (m_takesFiles && !isReadOnly() && !localFiles(e->mimeData()).isEmpty()) {
+    e->acceptProposedAction();
+    return;
+  }
+  QPlainTextEdit::dragMoveEvent(e);
+}
+
+void LineBreakEdit::dropEvent(QDropEvent* e) {
+  const QList<QByteArray> files = m_takesFiles && !isReadOnly() ? localFiles(e->mimeData()) : QList<QByteArray>();
+  if (files.isEmpty()) {
+    QPlainTextEdit::dropEvent(e);
+    return;
+  }
+  e->acceptProposedAction();
+  emit filesDropped(files);
+}
+
+bool LineBreakEdit::findText(const QString& what, bool backward) {
+  if (what.isEmpty()) return false;
+  const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  QTextCursor found = document()->find(what, textCursor(), flags);
+  if (found.isNull()) {
+    QTextCursor round(document());
+    if (backward) round.movePosition(QTextCursor::End);
+    found = document()->find(what, round, flags);
+  }
+  if (found.isNull()) return false;
+  setTextCursor(found);
+  ensureCursorVisible();
+  return true;
 }
 
 void LineBreakEdit::contextMenuEvent(QContextMenuEvent* e) {

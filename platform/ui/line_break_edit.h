@@ -14,7 +14,13 @@
 //
 // Use setContent() and content(), not setPlainText() and toPlainText(): those
 // know nothing of the kinds of line breaks.
+//
+// Once setTakesFiles(true), a drop of files (every address a file of this
+// machine) inserts nothing: filesDropped names them instead. Pasting stays as
+// it is.
 
+#include <QByteArray>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -31,6 +37,14 @@ class LineBreakEdit : public QPlainTextEdit {
   void setContent(const QString& text);
   // The text with every line break as it was given or typed.
   QString content() const;
+  // The selected text, its breaks as they are.
+  QString selectedContent() const;
+
+  void setTakesFiles(bool on) { m_takesFiles = on; }
+  // Selects the next occurrence of `what` after the selection (or the one
+  // before it, `backward`), going round past the end or the start; letter
+  // case ignored. False, with the selection as it was, when there is none.
+  bool findText(const QString& what, bool backward);
 
  signals:
   // Once for every change the user makes: typing, Enter, deleting, cutting,
@@ -38,6 +52,9 @@ class LineBreakEdit : public QPlainTextEdit {
   void contentChanged();
   // The left mouse button went up over the text.
   void clicked();
+  // Files were dropped onto the box (host paths, as the file system spells
+  // them), while setTakesFiles is on.
+  void filesDropped(const QList<QByteArray>& paths);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -46,6 +63,9 @@ class LineBreakEdit : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void documentChanged(int position, int removed, int added);
@@ -57,6 +77,7 @@ class LineBreakEdit : public QPlainTextEdit {
   mutable QString m_content;            // the whole text, while m_contentValid
   mutable bool m_contentValid = true;
   bool m_settingContent = false;
+  bool m_takesFiles = false;
 };
 
 }  // namespace pel::ui

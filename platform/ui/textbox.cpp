@@ -1,9 +1,11 @@
 #include "ui/textbox.h"
 
 #include <QLineEdit>
+#include <QObject>
 #include <QString>
 
 #include "dde/client.h"
+#include "os/machine.h"
 #include "ui/line_break_edit.h"
 #include "ui/qt_convert.h"
 
@@ -14,6 +16,9 @@ struct TextBox::State {
   LineBreakEdit* edit = nullptr;
   QLineEdit* line = nullptr;
   std::unique_ptr<dde::Client> link;
+  // What a drop hands on after it is over goes no further once the box has
+  // gone: calls queued on this object go with it.
+  QObject dropped;
 };
 
 TextBox::TextBox(Form& form, std::string name, std::string text) : Control(form, std::move(name)), m(new State) {
@@ -61,11 +66,30 @@ QWidget* TextBox::createWidget(QWidget* parent) {
     QObject::connect(m->edit, &LineBreakEdit::clicked, m->edit, [this] {
       if (onClick) onClick();
     });
+    m->edit->setTakesFiles(static_cast<bool>(onFilesDropped));
+    QObject::connect(m->edit, &LineBreakEdit::filesDropped, m->edit, [this](const QList<QByteArray>& files) {
+      std::vector<std::string> paths;
+      for (const QByteArray& host : files) paths.push_back(machine::dosPath(host.toStdString()).text());
+      // The drop's source waits for its end: the files open afterwards, so
+      // that a box a load shows cannot hold it.
+      QMetaObject::invokeMethod(
+          &m->dropped, [this, paths] { if (onFilesDropped) onFilesDropped(paths); }, Qt::QueuedConnection);
+    });
     return m->edit;
   }
   m->line = new QLineEdit(parent);
   QObject::connect(m->line, &QLineEdit::textEdited, m->line, [this] { changed(); });
   return m->line;
+}
+
+bool TextBox::findText(std::string_view what, Direction direction) {
+  return m->edit && m->edit->findText(qt::str(what), direction == Direction::Backward);
+}
+
+std::string TextBox::selText() const {
+  if (m->edit) return qt::str(m->edit->selectedContent());
+  if (m->line) return qt::str(m->line->selectedText());
+  return {};
 }
 
 void TextBox::syncWidget() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/control.h"
 #include "dde/link_carrier.h"
@@ -37,6 +38,18 @@ class TextBox : public Control, public LinkCarrier {
 
   std::function<void()> onChange;
   std::function<void()> onClick;
+  // Files dropped onto a multi-line box, their DOS paths ("Z:\\tmp\\a.txt"),
+  // run from the event loop after the drop; set before the form is shown.
+  std::function<void(const std::vector<std::string>&)> onFilesDropped;
+
+  enum class Direction { Forward, Backward };
+  // Selects the next occurrence of `what` after the selection (Forward) or the
+  // one before it (Backward) in a shown multi-line box, going round past the
+  // end or the start; letter case ignored. False when the text holds none
+  // (the selection stays). Neither the text nor its change event is touched.
+  bool findText(std::string_view what, Direction direction);
+  // The text selected, as the box holds it.
+  std::string selText() const;
 
   // The client side of the command link, carried by this box.
   void setLinkTopic(std::string topic) override { m_linkTopic = std::move(topic); }

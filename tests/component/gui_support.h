@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 
 namespace pel::test {
 
 inline int g_ends = 0;
 
-inline pel::ui::Application& guiApp() {
+inline pel::dialogs::Application& guiApp() {
   static int argc = 1;
   static char name[] = "component_test";
   static char* argv[] = {name, nullptr};
-  static pel::ui::Application* app = [] {
+  static pel::dialogs::Application* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new pel::ui::Application(argc, argv, "pelhost", "Pelhost");
-    pel::ui::Application::setEndHandlerForTesting([](int) { ++g_ends; });
+    auto* a = new pel::dialogs::Application(argc, argv, "pelhost", "Pelhost");
+    pel::dialogs::Application::setEndHandlerForTesting([](int) { ++g_ends; });
     return a;
   }();
   return *app;
@@ -50,6 +50,12 @@ class ModalScript {
     QFile f(QString::fromStdString(m_script));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (int a : answers) f.write(QByteArray::number(a) + "\n");
+  }
+  // Answers given as lines of text (the text an input box takes, "" to cancel).
+  void answerLines(const std::vector<std::string>& lines) {
+    QFile f(QString::fromStdString(m_script));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const std::string& l : lines) f.write(QByteArray::fromStdString(l) + "\n");
   }
   // The log lines written so far.
   std::vector<std::string> lines() const {

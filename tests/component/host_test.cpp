@@ -21,7 +21,7 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "os/machine.h"
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 #include "ui/screen.h"
 #include "temp_root.h"
 #include "wait_for.h"
@@ -811,7 +811,7 @@ class BoxUp {
     pel::app::setInProcessBox(&BoxUp::shown);
   }
   ~BoxUp() {
-    pel::app::setInProcessBox(&pel::ui::showBoxInProcess);
+    pel::app::setInProcessBox(&pel::dialogs::showBoxInProcess);
     s_meanwhile = nullptr;
     if (m_script) setenv("PELMORA_UI_SCRIPT", m_script->c_str(), 1);
   }

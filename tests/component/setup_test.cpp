@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "gui_support.h"
 #include "install.h"
 #include "os/machine.h"
@@ -29,20 +29,21 @@
 namespace {
 
 namespace ui = pel::ui;
+namespace dialogs = pel::dialogs;
 using pel::test::ModalScript;
 using pel::test::TempRoot;
 using setup::SetupForm;
 
 int g_ends = 0;
 
-ui::Application& app() {
+dialogs::Application& app() {
   static int argc = 1;
   static char name[] = "setup_test";
   static char* argv[] = {name, nullptr};
-  static ui::Application* a = [] {
+  static dialogs::Application* a = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new ui::Application(argc, argv, "setup", "Setup");
-    ui::Application::setEndHandlerForTesting([](int) { ++g_ends; });
+    auto* made = new dialogs::Application(argc, argv, "setup", "Setup");
+    dialogs::Application::setEndHandlerForTesting([](int) { ++g_ends; });
     return made;
   }();
   return *a;

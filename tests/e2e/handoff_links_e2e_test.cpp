@@ -123,7 +123,9 @@ TEST_F(HandOffLinks, SavesClosingStepsNeverWriteFile1ThroughALink) {
   ASSERT_TRUE(editor.ok());
   for (const Row& r : kRows) {
     otherUserLinks("file1.tmp", r.target);
-    ::unlink((shared + "/file2.tmp").c_str());  // the tick goes to the closing steps
+    // The user's own file2.tmp names a file for the clipboard's text: the tick
+    // writes it and goes to the closing steps.
+    writeFile(shared + "/file2.tmp", "Z:" + shared + "/handed.txt");
     fs::remove(logPath);
     pel::test::TestProcess save;
     ASSERT_TRUE(save.start(pel::test::medium("save.exe"), {}, shared, pel::test::ProgramEnv(env).offscreen()));

@@ -455,9 +455,13 @@ TEST(SaveWithoutEditor, SaysSoWith282AndEnds) {
 }
 
 // The tick routine: the nudge is held back, so save is still waiting when its
-// timer ticks one second after the load event enabled it.
+// timer ticks one second after the load event enabled it. Only the user's own
+// file2.tmp of one name counts; a missing one, a link, or a file of two names
+// leaves nothing to do, so the load event goes on and writes the document.
+// (Another user's file2.tmp: shared_folder_e2e_test.cpp.)
 TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
   const std::string caption = dos(work + "/doc.txt");
+  enum class Made { File, SymbolicLink, HardLink };
   struct Row {
     const char* name;
     std::optional<std::string> handOff;  // file2.tmp; nothing: missing
@@ -465,15 +469,24 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
     std::optional<std::string> handedFile;
     std::optional<std::string> handedBytes;  // what that file holds afterwards; nothing: no file
     bool pelstore;
+    Made made = Made::File;  // how file2.tmp holds the hand-off
   };
   const std::string handed = work + "/handed.txt";
   const std::vector<Row> rows = {
       {"CR LF: nothing happens and the load event goes on", "\r\n", false, std::nullopt, std::nullopt, false},
-      {"missing: the closing steps", std::nullopt, true, std::nullopt, std::nullopt, false},
+      {"missing: nothing to do, the load event goes on and writes", std::nullopt, false, std::nullopt, std::nullopt,
+       false},
       {"a path: the clipboard's text and CR LF", dos(handed), true, handed, "\r\n", false},
       {"a path that ends with CR LF cannot be opened", dos(handed) + "\r\n", true, handed, std::nullopt, false},
       {"the marker: pelstore", "--UNTITLED--" + dos(handed), true, handed, std::nullopt, true},
+      {"a link to a file naming a path: nothing to do", dos(handed), false, handed, std::nullopt, false,
+       Made::SymbolicLink},
+      {"a file of two names naming a path: nothing to do", dos(handed), false, handed, std::nullopt, false,
+       Made::HardLink},
+      {"a link to a file holding the marker: nothing to do", "--UNTITLED--", false, std::nullopt, std::nullopt, false,
+       Made::SymbolicLink},
   };
+  const std::string elsewhere = work + "/elsewhere.tmp";
   for (const Row& r : rows) {
     pel::test::DocumentStandIn& e = editor;
     ::unlink((work + "/doc.txt").c_str());
@@ -481,10 +494,16 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
     ::unlink((work + "/pelstore-started.txt").c_str());
     writeFile(work + "/file1.tmp", "left from before");
     writeFile(work + "/ui.log", "");
-    if (r.handOff) {
-      writeFile(work + "/file2.tmp", *r.handOff);
-    } else {
-      ::unlink((work + "/file2.tmp").c_str());
+    ::unlink((work + "/file2.tmp").c_str());
+    ::unlink(elsewhere.c_str());
+    if (r.handOff && r.made == Made::File) writeFile(work + "/file2.tmp", *r.handOff);
+    if (r.handOff && r.made == Made::SymbolicLink) {
+      writeFile(elsewhere, *r.handOff);
+      ASSERT_EQ(::symlink("elsewhere.tmp", (work + "/file2.tmp").c_str()), 0) << r.name;
+    }
+    if (r.handOff && r.made == Made::HardLink) {
+      writeFile(elsewhere, *r.handOff);
+      ASSERT_EQ(::link(elsewhere.c_str(), (work + "/file2.tmp").c_str()), 0) << r.name;
     }
     e.setWindow("the document", caption);
     e.holdNudge();
@@ -521,6 +540,8 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
     if (r.pelstore) {
       EXPECT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); })) << r.name;
       EXPECT_EQ(pelstoreStarted(), "style 1\narguments 0\nin " + work + "\n") << r.name;
+    } else {
+      EXPECT_FALSE(exists(work + "/pelstore-started.txt")) << r.name;
     }
     EXPECT_EQ(boxes(), std::vector<std::string>{}) << r.name;
   }
@@ -534,7 +555,8 @@ TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
   root.makeFolder(seam);
   env = pel::test::ProgramEnv(env).uiLog(seam + "/ui.log").uiScript(seam + "/answers");
   writeFile(seam + "/answers", "");
-  ::unlink((work + "/file2.tmp").c_str());
+  // The marker: the tick starts pelstore and goes to the closing steps.
+  writeFile(work + "/file2.tmp", "--UNTITLED--");
   ASSERT_EQ(::chmod(work.c_str(), 0555), 0);
   editor.setWindow("the document", dos(work + "/doc.txt"));
   editor.holdNudge();

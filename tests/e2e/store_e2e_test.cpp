@@ -465,6 +465,20 @@ TEST_F(StoreOnDisplay, TheShownDialogTakesATypedNameAndReturn) {
   expectDialogAndBox("C:\\My Documents\\by hand.txt", std::nullopt);
 }
 
+// DOS names drop their trailing dots and blanks: "trail.txt." is trail.txt.
+TEST_F(StoreOnDisplay, ATypedNameLosesItsTrailingDots) {
+  startEditorWith("the trail");
+  std::unique_ptr<QProcess> store = launchStore({});
+  std::string dialog = windowNamed("^Store Under$");
+  ASSERT_FALSE(dialog.empty()) << "the Save dialog is shown";
+  typeInto(dialog, "trail.txt.");
+  EXPECT_EQ(finish(*store), 0);
+
+  EXPECT_EQ(root.readFile(storeDir + "/trail.txt"), "the trail");
+  EXPECT_FALSE(exists(storeDir + "/trail.txt.")) << "no name with the dot";
+  expectDialogAndBox("C:\\My Documents\\trail.txt", std::nullopt);
+}
+
 TEST_F(StoreOnDisplay, TheShownDialogAsksBeforeReplacingAFile) {
   startEditorWith("replacement");
   root.writeFile(storeDir + "/existing.txt", "the old content\r\n");

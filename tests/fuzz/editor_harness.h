@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "os/clock.h"
 #include "os/codepage.h"
 #include "command_form.h"
@@ -39,8 +39,8 @@ class EditorHarness {
     static int argc = 1;
     static char name[] = "pelhost";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<pel::ui::Application>(argc, argv, "pelhost", "Pelhost");
-    pel::ui::Application::setEndHandlerForTesting([](int) {});
+    app = std::make_unique<pel::dialogs::Application>(argc, argv, "pelhost", "Pelhost");
+    pel::dialogs::Application::setEndHandlerForTesting([](int) {});
     sandbox.keepAsBaseline();
     // A Yes to "Document Changed" starts save.exe. None is within reach of
     // the sandbox's one drive, so a fuzzer can never start a program.
@@ -88,7 +88,7 @@ class EditorHarness {
   }
 
   Sandbox sandbox;
-  std::unique_ptr<pel::ui::Application> app;
+  std::unique_ptr<pel::dialogs::Application> app;
   std::unique_ptr<pelhost::Editor> editor;
   std::unique_ptr<pelhost::CommandForm> form;
 };

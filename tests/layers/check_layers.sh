@@ -4,7 +4,7 @@
 # The folders of platform/, lowest first: each may include from its own folder
 # and the folders before it, always naming the folder ("os/files.h"):
 #
-#   rules  os  desktop  dde  app  ui  print  pelmodal
+#   rules  os  desktop  dde  app  ui  dialogs  print  pelmodal
 #
 # rules/ includes only the C++ standard library besides other rules (no
 # POSIX, Qt or D-Bus header); os/ and desktop/ include no Qt or D-Bus header.
@@ -16,7 +16,7 @@
 #   tests/layers/check_layers.sh [PLATFORM_FOLDER]
 set -euo pipefail
 platform=${1:-$(cd "$(dirname "$0")/../../platform" && pwd)}
-layers=(rules os desktop dde app ui print pelmodal)
+layers=(rules os desktop dde app ui dialogs print pelmodal)
 allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
 
 rank() {

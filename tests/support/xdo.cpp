@@ -33,6 +33,16 @@ bool Xdo::closeRequest(const QString& window) const {
   return code == 0;
 }
 
+bool Xdo::dropFiles(const QString& window, int x, int y, const QStringList& hostPaths) const {
+  int code = -1;
+  pel::test::run("/usr/bin/python3",
+                 QStringList{QString(PEL_SOURCE_DIR) + "/tests/e2e/xdnd_drop.py", window, QString::number(x),
+                             QString::number(y)} +
+                     hostPaths,
+                 m_env, 15000, &code);
+  return code == 0;
+}
+
 bool Xdo::closeRequestUntilGone(const QString& window, int guardMs) const {
   if (!closeRequest(window)) return false;
   return waitFor(

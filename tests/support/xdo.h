@@ -1,5 +1,6 @@
 #pragma once
-// xdotool and the window manager's close request on a test's X display,
+// xdotool, the window manager's close request and a file manager's drop on a
+// test's X display,
 // as a person finds windows, presses keys, types and clicks:
 //
 //   Xdo xdo(x.display());
@@ -32,6 +33,10 @@ class Xdo {
   // Asks once, then waits until the window shows no more (at the latest
   // `guardMs`, a guard against a hung program). True when it is gone.
   bool closeRequestUntilGone(const QString& window, int guardMs = 20000) const;
+  // Drops files (host paths) at the point x, y of a window, as a file
+  // manager does (the XDND protocol, tests/e2e/xdnd_drop.py); true when the
+  // window took the drop and finished it.
+  bool dropFiles(const QString& window, int x, int y, const QStringList& hostPaths) const;
 
  private:
   QProcessEnvironment m_env;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_setting.h"
 #include "os/machine.h"
 #include "temp_root.h"
 
@@ -300,6 +301,88 @@ TEST_F(FilesTest, OpenOutputNoLinksRefusesLinksAndWritesNothingThroughThem) {
   EXPECT_EQ(root.readFile(root.host("drive_c/victim.txt")), "precious");
   EXPECT_FALSE(exists(root.host("drive_c/later.txt"))) << "no file is made at a dangling link's end";
   EXPECT_TRUE(isLink(docs("symlinked.tmp")));
+}
+
+// Every way of writing refuses another user's link in a sticky folder that
+// everyone may write, whatever fs.protected_symlinks says; Open For Random
+// falls back to reading, as for any file it may not write. The setting is
+// held while the test runs (shared_folder_e2e_test.cpp changes it for a
+// while), so that what the kernel allows is known.
+TEST_F(FilesTest, NoWriteFollowsAnotherUsersLinkInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+  const pel::test::KernelSetting links{"fs/protected_symlinks"};
+  const bool kernelRefuses = links.saved() && links.saved()->rfind('1', 0) == 0;
+  const std::string sticky = root.host("drive_c/sticky");
+  root.writeFile(root.host("drive_c/victim.txt"), "precious");
+  root.makeFolder(sticky);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  for (const char* name : {"to_file.txt", "to_new.txt"}) {
+    const std::string link = sticky + "/" + name;
+    ASSERT_EQ(::symlink(std::string(name) == "to_file.txt" ? "../victim.txt" : "../new.txt", link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  }
+  root.writeFile(docs("source.txt"), "copied");
+  for (const char* path : {"C:\\sticky\\to_file.txt", "C:\\sticky\\to_new.txt"}) {
+    EXPECT_EQ(replaceContents(path, "x").number(), err::PermissionDenied) << path;
+    EXPECT_EQ(copy("C:\\docs\\source.txt", path).number(), err::PermissionDenied) << path;
+    EXPECT_EQ(openOutput(path).number(), err::PermissionDenied) << path;
+  }
+  // Reading through the link is the kernel's to allow (not with the setting
+  // at 1); when it opens, it is for reading only.
+  Result<File> random = openRandom("C:\\sticky\\to_file.txt");
+  if (kernelRefuses) {
+    EXPECT_EQ(random.number(), err::PermissionDenied) << "the kernel refuses the read";
+  } else {
+    ASSERT_TRUE(random.ok()) << "the kernel lets the link be read";
+    EXPECT_EQ(random->write("x").number(), err::BadFileMode) << "opened for reading only";
+    random->close();
+  }
+  EXPECT_EQ(openRandom("C:\\sticky\\to_new.txt").number(), err::PermissionDenied);
+  EXPECT_EQ(root.readFile(root.host("drive_c/victim.txt")), "precious");
+  EXPECT_FALSE(exists(root.host("drive_c/new.txt")));
+
+  // The folder's owner's link, and the user's own, are followed.
+  ASSERT_EQ(::lchown((sticky + "/to_file.txt").c_str(), 0, 0), 0);
+  EXPECT_TRUE(replaceContents("C:\\sticky\\to_file.txt", "through").ok());
+  EXPECT_EQ(root.readFile(root.host("drive_c/victim.txt")), "through");
+  EXPECT_TRUE(isLink(sticky + "/to_file.txt"));
+}
+
+// What save's tick reads file2.tmp through: only the user's own file of one
+// name, never a link, so another user cannot choose what it names.
+TEST_F(FilesTest, OpenInputOwnNoLinksReadsOnlyTheUsersOwnFileOfOneName) {
+  root.writeFile(root.host("drive_c/victim.txt"), "elsewhere");
+  ASSERT_EQ(::symlink("../victim.txt", docs("symlinked.tmp").c_str()), 0);
+  ASSERT_EQ(::link(root.host("drive_c/victim.txt").c_str(), docs("hardlinked.tmp").c_str()), 0);
+  root.writeFile(docs("plain.tmp"), "mine");
+  root.writeFile(docs("theirs.tmp"), "theirs");
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(::chown(docs("theirs.tmp").c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    const char* path;
+    int number;         // 0: opens
+    const char* bytes;  // what is read when it opens
+  };
+  const Case cases[] = {
+      {"C:\\docs\\plain.tmp", 0, "mine"},
+      {"C:\\docs\\missing.tmp", err::FileNotFound, nullptr},
+      {"C:\\docs\\symlinked.tmp", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\hardlinked.tmp", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\sub", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\pipe", err::PathFileAccessError, nullptr},
+      {"C:\\docs\\theirs.tmp", asRoot ? err::PermissionDenied : 0, asRoot ? nullptr : "theirs"},
+  };
+  for (const Case& c : cases) {
+    Result<File> f = openInputOwnNoLinks(c.path);
+    EXPECT_EQ(f.number(), c.number) << c.path;
+    if (f && c.bytes) {
+      Result<std::string> read = f->readAll();
+      ASSERT_TRUE(read.ok()) << c.path;
+      EXPECT_EQ(*read, c.bytes) << c.path;
+    }
+  }
 }
 
 // A file with more than one name, or in a folder that will not let a new file

@@ -238,6 +238,30 @@ TEST_F(ShellTest, FindProgramTakesExactlyTheFileAPathNames) {
   EXPECT_EQ(startProgram("C:\\pel medium\\missing.exe", 1).number(), err::FileNotFound);
 }
 
+// startProgramIn begins the program in the folder given (8.3 alias and all),
+// and leaves the caller where it was.
+TEST_F(ShellTest, StartProgramInBeginsTheProgramInTheFolderGiven) {
+  program(root.host("drive_c/pel medium/pelstore.exe"));
+  root.makeFolder(root.host("drive_c/windows/Start Menu/Pelmora"));
+  const std::string before = pel::machine::curDir();
+  Result<int> pid = startProgramIn("C:\\pel medium\\pelstore.exe", "C:\\WINDOWS\\startm~1\\Pelmora",
+                                   WindowStyle::NormalFocus);
+  ASSERT_TRUE(pid.ok());
+  int status = 0;
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  EXPECT_NE(root.readFile(record).find("cwd=" + root.host("drive_c/windows/Start Menu/Pelmora") + "\n"),
+            std::string::npos)
+      << root.readFile(record);
+  EXPECT_EQ(pel::machine::curDir(), before);
+  EXPECT_EQ(startProgramIn("C:\\pel medium\\pelstore.exe", "C:\\no such folder", 1).number(), err::PathNotFound);
+  EXPECT_EQ(startProgramIn("C:\\pel medium\\pelstore.exe", "C:\\pel medium\\pelstore.exe", 1).number(),
+            err::PathNotFound)
+      << "a file is no folder";
+  EXPECT_EQ(startProgramIn("C:\\pel medium\\missing.exe", "C:\\WINDOWS", 1).number(), err::FileNotFound);
+  EXPECT_EQ(startProgramIn("C:\\pel medium\\pelstore.exe", "C:\\WINDOWS", 10).number(),
+            err::InvalidProcedureCall);
+}
+
 // The prefixes of an unquoted command line are bounded: a line of a million
 // blanks is answered at once (tried prefix by prefix in full, it would take
 // hours), and a program at its start still takes the rest as its argument.

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -372,3 +373,82 @@ TEST_F(LineBreakEditTest, ClickedOnLeftButtonRelease) {
 }
 
 }  // namespace
+
+// Find goes over the text as shown, each break one position whatever its
+// kind, and a match never spans a break.
+TEST_F(LineBreakEditTest, FindSelectsTheNextAndThePreviousGoingRound) {
+  edit.setContent(q("ab\r\nAb\nx\rab"));  // "ab" at 0, "Ab" at 3, "ab" at 8
+  putCaret(edit, 1);
+  struct Step {
+    bool backward;
+    int start;
+  };
+  const Step steps[] = {{false, 3}, {false, 8}, {false, 0}, {true, 8}, {true, 3}, {true, 0}};
+  for (const Step& s : steps) {
+    ASSERT_TRUE(edit.findText(q("ab"), s.backward));
+    EXPECT_EQ(edit.textCursor().selectionStart(), s.start) << (s.backward ? "backward" : "forward");
+    EXPECT_EQ(edit.textCursor().selectionEnd(), s.start + 2);
+  }
+  EXPECT_FALSE(edit.findText(q("b\r\nA"), false)) << "no match across a break";
+  EXPECT_FALSE(edit.findText(q("zz"), true));
+  EXPECT_FALSE(edit.findText(q(""), false));
+  EXPECT_EQ(edit.textCursor().selectionStart(), 0) << "the selection stays";
+  EXPECT_EQ(edit.content(), q("ab\r\nAb\nx\rab")) << "the text is untouched";
+  putCaret(edit, 10, 0);
+  EXPECT_EQ(shown(edit.selectedContent()), shown(q("ab\r\nAb\nx\rab"))) << "the selection keeps its breaks";
+}
+
+// A drop of files of this machine is handed on, once it takes files; every
+// other drop is text.
+TEST_F(LineBreakEditTest, ADropOfFilesIsHandedOnAndInsertsNothing) {
+  struct Row {
+    const char* row;
+    bool takesFiles;
+    QList<QUrl> urls;
+    QList<QByteArray> handed;  // nothing: inserted as text
+  };
+  const QList<QUrl> local = {QUrl::fromLocalFile(q("/tmp/a b.txt")), QUrl(q("file://localhost/tmp/%C3%A9%FF.txt"))};
+  const Row rows[] = {
+      {"files", true, local, {"/tmp/a b.txt", "/tmp/\xC3\xA9\xFF.txt"}},
+      {"files, the box taking none", false, local, {}},
+      {"an address of another machine", true, {QUrl(q("https://example.org/a.txt"))}, {}},
+      {"a file of another host", true, {QUrl(q("file://server/share/a.txt"))}, {}},
+      {"a file and an address", true, {local.front(), QUrl(q("https://example.org/"))}, {}},
+  };
+  for (const Row& r : rows) {
+    edit.setContent(q(""));
+    edit.setTakesFiles(r.takesFiles);
+    QSignalSpy handed(&edit, &LineBreakEdit::filesDropped);
+    QMimeData data;
+    data.setUrls(r.urls);
+    data.setText(q("as text"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &drop);
+    if (r.handed.isEmpty()) {
+      EXPECT_EQ(handed.count(), 0) << r.row;
+      EXPECT_EQ(shown(edit.content()), "as text") << r.row;
+    } else {
+      ASSERT_EQ(handed.count(), 1) << r.row;
+      EXPECT_EQ(handed.front().front().value<QList<QByteArray>>(), r.handed) << r.row;
+      EXPECT_EQ(shown(edit.content()), "") << r.row;
+    }
+  }
+  edit.setTakesFiles(false);
+}
+
+// Pasting files copied in a file manager stays a paste of their text.
+TEST_F(LineBreakEditTest, PastingFilesIsPastingText) {
+  edit.setContent(q(""));
+  edit.setTakesFiles(true);
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(q("/tmp/a.txt"))});
+  data->setText(q("file:///tmp/a.txt"));
+  QApplication::clipboard()->setMimeData(data);
+  QSignalSpy handed(&edit, &LineBreakEdit::filesDropped);
+  edit.paste();
+  EXPECT_EQ(handed.count(), 0);
+  EXPECT_EQ(shown(edit.content()), "file:///tmp/a.txt");
+  edit.setTakesFiles(false);
+}

@@ -1,12 +1,12 @@
-#include "ui/save_name.h"
+#include "dialogs/save_name.h"
 
 #include <sys/stat.h>
 
 #include "os/host_paths_posix.h"
 #include "os/machine.h"
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 bool exists(const std::string& host) {
@@ -47,6 +47,12 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
 
   std::optional<dospath::FullPath> full = dospath::resolve(typed, here);
   if (!full) return refused(invalid);
+  // A DOS name drops its trailing dots and blanks: "trail.txt." is trail.txt.
+  if (!last.empty() && last != "." && last != "..") {
+    std::string& name = full->parts.back();
+    name.erase(name.find_last_not_of(". ") + 1);
+    if (name.empty()) return refused(invalid);
+  }
   const std::string path = full->text();
   Result<std::string> host = machine::hostPath(*full);
   if (!host) {
@@ -64,6 +70,11 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
   Result<std::string> parentHost = machine::hostPath(parent);
   const bool parentThere = parentHost && hostpaths::isDirectory(*parentHost);
   if ((flags & save::PathMustExist) && !parentThere) return refused(pathMissing(path));
+  // Another user's link in a shared folder is there, though it is not
+  // followed: it is neither a file to replace nor a name that is free.
+  if (hostpaths::isForeignSharedLink(*host)) {
+    return refused(path + "\nAccess is denied.\nThe name is another user's link in a shared folder.");
+  }
   const bool there = exists(*host);
   if ((flags & save::FileMustExist) && !there) {
     return refused(path + "\nFile not found.\nPlease verify the correct file name was given.");
@@ -74,4 +85,4 @@ SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, 
   return {SaveName::Kind::Chosen, path, {}, {}};
 }
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

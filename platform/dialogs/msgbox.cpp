@@ -1,4 +1,4 @@
-#include "ui/msgbox.h"
+#include "dialogs/msgbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,7 +15,7 @@
 
 #include "ui/qt_convert.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 // The captions of the classic buttons; "&" marks the letter that answers.
@@ -44,7 +44,7 @@ std::optional<QStyle::StandardPixmap> iconOf(int buttons) {
 
 // Line breaks as the programs write them (CR LF, or a lone CR or LF).
 QString shownText(const std::string& text) {
-  QString s = qt::str(text);
+  QString s = ui::qt::str(text);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
@@ -66,7 +66,7 @@ class ClassicBox : public QDialog {
     // A box that Escape cannot answer has no close button either.
     if (m_escape) flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
-    setWindowTitle(qt::str(request.title));
+    setWindowTitle(ui::qt::str(request.title));
     setObjectName(QStringLiteral("pelmoraMessageBox"));
     setModal(true);
 
@@ -214,4 +214,4 @@ std::optional<Answer> showBoxInProcess(const pel::app::Box& box) {
   return showBox(box);
 }
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

@@ -7,7 +7,7 @@
 
 #include "app/msgbox.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 
 using pel::app::Answer;
 using pel::app::msgBox;
@@ -26,4 +26,4 @@ Answer showBox(const pel::app::Box& box);
 // The same, or nothing when this process has no widgets.
 std::optional<Answer> showBoxInProcess(const pel::app::Box& box);
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

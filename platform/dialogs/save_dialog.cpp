@@ -1,15 +1,15 @@
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 
 #include <QApplication>
 #include <optional>
 
 #include "ui/application.h"
 #include "os/machine.h"
-#include "ui/save_form.h"
-#include "ui/save_name.h"
+#include "dialogs/save_form.h"
+#include "dialogs/save_name.h"
 #include "os/uiscript.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 // The folder names are taken from: the initial directory when it is a path,
@@ -60,7 +60,7 @@ std::string SaveDialog::showSave() {
     }
   }
   uiscript::log({{"kind", std::string("savedialog")},
-                 {"program", Application::exists() ? Application::instance().program() : std::string()},
+                 {"program", ui::Application::exists() ? ui::Application::instance().program() : std::string()},
                  {"title", title},
                  {"initdir", m_initDir},
                  {"filter", m_filter},
@@ -69,4 +69,4 @@ std::string SaveDialog::showSave() {
   return answer;
 }
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

@@ -14,6 +14,10 @@
 //   "nope\x.txt"             Refused: the path does not exist    2048
 //   "nope\"                  Refused: the path does not exist
 //   "b.txt" (missing)        Refused: the file is not there      4096
+//   "x.txt" (another user's  Refused: access is denied
+//     link in /tmp)
+//   "trail.txt. "            as "trail.txt": the typed name's trailing
+//                            dots and blanks are dropped
 //   "a.txt" (there)          Ask: replace it?                    2
 //   anything else            Chosen: the full DOS path
 
@@ -22,7 +26,7 @@
 
 #include "rules/dospath.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 
 struct SaveName {
   enum class Kind { Folder, Pattern, Refused, Ask, Chosen };
@@ -38,4 +42,4 @@ struct SaveName {
 
 SaveName checkSaveName(std::string_view typed, const dospath::FullPath& folder, int flags);
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

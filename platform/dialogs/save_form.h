@@ -34,7 +34,7 @@
 #include "ui/label.h"
 #include "ui/textbox.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 
 class SaveDialog;
 
@@ -48,15 +48,15 @@ class SaveForm {
   int filterIndex() const { return m_type.listIndex() + 1; }
 
   // For tests: the form and its controls.
-  Form& form() { return m_form; }
-  TextBox& fileName() { return m_name; }
-  ComboBox& type() { return m_type; }
-  DriveList& drive() { return m_drive; }
-  DirList& folders() { return m_dirs; }
-  FileList& files() { return m_files; }
-  Label& folderLabel() { return m_folder; }
-  CommandButton& saveButton() { return m_save; }
-  CommandButton& cancelButton() { return m_cancel; }
+  ui::Form& form() { return m_form; }
+  ui::TextBox& fileName() { return m_name; }
+  ui::ComboBox& type() { return m_type; }
+  ui::DriveList& drive() { return m_drive; }
+  ui::DirList& folders() { return m_dirs; }
+  ui::FileList& files() { return m_files; }
+  ui::Label& folderLabel() { return m_folder; }
+  ui::CommandButton& saveButton() { return m_save; }
+  ui::CommandButton& cancelButton() { return m_cancel; }
 
  private:
   void layOut();
@@ -72,7 +72,7 @@ class SaveForm {
   void goTo(const std::string& folder);
   void tell(const std::string& message);
   // The dialog active again after a box, the focus on `control`.
-  void backTo(Control& control);
+  void backTo(ui::Control& control);
   void retype();
 
   int m_flags = 0;
@@ -81,18 +81,18 @@ class SaveForm {
   std::string m_answer;
   bool m_moving = false;
 
-  Form m_form{"SaveDialog"};
-  Label m_inLabel{m_form, "lblSaveIn", "Save &in:"};
-  DriveList m_drive{m_form, "Drive1"};
-  Label m_folder{m_form, "lblFolder"};
-  DirList m_dirs{m_form, "Dir1"};
-  FileList m_files{m_form, "File1"};
-  Label m_nameLabel{m_form, "lblFileName", "File &name:"};
-  TextBox m_name{m_form, "Text1"};
-  Label m_typeLabel{m_form, "lblType", "Save as &type:"};
-  ComboBox m_type{m_form, "Combo1"};
-  CommandButton m_save{m_form, "cmdSave", "&Save"};
-  CommandButton m_cancel{m_form, "cmdCancel", "Cancel"};
+  ui::Form m_form{"SaveDialog"};
+  ui::Label m_inLabel{m_form, "lblSaveIn", "Save &in:"};
+  ui::DriveList m_drive{m_form, "Drive1"};
+  ui::Label m_folder{m_form, "lblFolder"};
+  ui::DirList m_dirs{m_form, "Dir1"};
+  ui::FileList m_files{m_form, "File1"};
+  ui::Label m_nameLabel{m_form, "lblFileName", "File &name:"};
+  ui::TextBox m_name{m_form, "Text1"};
+  ui::Label m_typeLabel{m_form, "lblType", "Save as &type:"};
+  ui::ComboBox m_type{m_form, "Combo1"};
+  ui::CommandButton m_save{m_form, "cmdSave", "&Save"};
+  ui::CommandButton m_cancel{m_form, "cmdCancel", "Cancel"};
 };
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

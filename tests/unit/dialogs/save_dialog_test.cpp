@@ -2,7 +2,7 @@
 // seam, and shown for real on Qt's offscreen platform with the test playing
 // the person at it with keys and clicks.
 
-#include "ui/save_dialog.h"
+#include "dialogs/save_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "dialogs/application.h"
 #include "os/machine.h"
-#include "ui/save_name.h"
+#include "dialogs/save_name.h"
 #include "temp_root.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
 namespace {
 
 using pel::test::TempRoot;
@@ -209,6 +209,12 @@ TEST_F(SaveDialogTest, TypedNames) {
       {"*.ini", all, Kind::Pattern, "C:\\docs", ""},
       {"..\\other\\*.*", all, Kind::Pattern, "C:\\other", ""},
       {"nope\\*.txt", all, Kind::Refused, "", "C:\\docs\\nope\nPath does not exist."},
+      // A DOS name drops its trailing dots and blanks.
+      {"trail.txt.", all, Kind::Chosen, "C:\\docs\\trail.txt", ""},
+      {"trail.txt . .", all, Kind::Chosen, "C:\\docs\\trail.txt", ""},
+      {"a.txt.", all, Kind::Ask, "C:\\docs\\a.txt", "C:\\docs\\a.txt already exists."},
+      {"Reports.", all, Kind::Folder, "C:\\docs\\Reports", ""},
+      {"...", all, Kind::Refused, "", "...\nThe filename is not valid."},
   };
   const dospath::FullPath docs{'C', {"docs"}};
   for (const Row& r : rows) {
@@ -523,4 +529,4 @@ TEST_F(SaveDialogTest, ShownDialogTellsADriveWithoutAMediumAndStays) {
 }
 
 }  // namespace
-}  // namespace pel::ui
+}  // namespace pel::dialogs

@@ -35,7 +35,7 @@
 
 #include <string>
 
-namespace pel::ui {
+namespace pel::dialogs {
 
 namespace save {
 inline constexpr int OverwritePrompt = 2;
@@ -80,4 +80,4 @@ class SaveDialog {
   std::string m_fileName;
 };
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

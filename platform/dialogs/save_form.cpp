@@ -1,4 +1,4 @@
-#include "ui/save_form.h"
+#include "dialogs/save_form.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,12 +6,24 @@
 #include <cstdlib>
 
 #include "os/machine.h"
-#include "ui/msgbox.h"
-#include "ui/save_dialog.h"
-#include "ui/save_name.h"
+#include "dialogs/msgbox.h"
+#include "dialogs/save_dialog.h"
+#include "dialogs/save_name.h"
 #include "ui/screen.h"
 
-namespace pel::ui {
+namespace pel::dialogs {
+
+// The kit this dialog is built from.
+using ui::BorderStyle;
+using ui::Control;
+using ui::Label;
+using ui::listFolder;
+using ui::screenHeight;
+using ui::screenWidth;
+using ui::Twips;
+using ui::twipsPerPixelX;
+using ui::twipsPerPixelY;
+
 namespace {
 
 // The inside of the dialog, twips.
@@ -244,4 +256,4 @@ void SaveForm::retype() {
   if (auto* edit = qobject_cast<QLineEdit*>(m_name.widget())) edit->selectAll();
 }
 
-}  // namespace pel::ui
+}  // namespace pel::dialogs

@@ -1,0 +1,94 @@
+// A save started while the editor is busy: a file handed over that is not
+// there has the editor's "file not found" box up (the editor holds every link
+// call meanwhile), and the user runs the Start-menu save, whose folder has no
+// file2.tmp. save waits past its timer's first tick; once the user answers
+// the box, the held exchange goes on and save writes the changed window.
+// Before, the first tick found no file2.tmp and ended save with nothing
+// written and nothing said. Real editor and save on a virtual display.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "core_app.h"
+#include "file_bytes.h"
+#include "private_bus.h"
+#include "program_env.h"
+#include "programs.h"
+#include "temp_root.h"
+#include "test_process.h"
+#include "ui_log.h"
+#include "wait_for.h"
+#include "xdo.h"
+
+namespace {
+
+using pel::test::readFile;
+using pel::test::writeFile;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Longer than save's first tick (one second after it starts).
+constexpr int kPastTheFirstTickMs = 1800;
+
+TEST(SaveBusyEditor, ASaveStartedUnderTheEditorsBoxWaitsAndWrites) {
+  pel::test::coreApp();
+  pel::test::XServer x;
+  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
+  pel::test::Xdo xdo(x.display());
+  pel::test::TempRoot root;
+  pel::test::PrivateBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error();
+  const std::string work = root.host("work");
+  const std::string menu = root.host("menu");  // where the Start-menu copy runs: no file2.tmp
+  root.makeFolder(work);
+  root.makeFolder(menu);
+  const std::string doc = work + "/notes.txt";
+  writeFile(doc, "abc");
+  const std::string log = work + "/ui.log";
+  const QProcessEnvironment env = pel::test::ProgramEnv(root)
+                                      .bus(bus.address())
+                                      .display(x.display())
+                                      .uiLog(log)
+                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
+
+  pel::test::TestProcess editor;
+  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString("Z:" + doc)}, work, env));
+  const std::string window = xdo.windowNamed("notes.txt$");
+  ASSERT_FALSE(window.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"mousemove", "300", "200", "click", "1"});  // the caret to the end of the text
+  xdo.run({"type", "d"});
+  // A file handed over as the suite's clients do, by a poke of its path.
+  pel::test::TestProcess handOver;
+  ASSERT_TRUE(handOver.start("/usr/bin/gdbus",
+                             {"call", "--session", "--dest", "org.pelmora.dde.Pelhost", "--object-path", "/Form2",
+                              "--method", "org.pelmora.dde.Topic.Poke", "text2",
+                              QString::fromStdString("Z:" + work + "/missing.txt")},
+                             work, env));
+  const std::string box = xdo.windowNamed("^Error$");
+  ASSERT_FALSE(box.empty()) << "the editor says the file is not there";
+
+  pel::test::TestProcess save;
+  ASSERT_TRUE(save.start(pel::test::medium("save.exe"), {}, menu, env));
+  EXPECT_FALSE(save.ended(kPastTheFirstTickMs)) << "save still waits for the editor after its first tick";
+  EXPECT_FALSE(exists(menu + "/file1.tmp")) << "no tick reached the closing steps";
+
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(save.ended()) << "save goes on once the editor answers, and ends";
+  EXPECT_EQ(save.exitCode(), 0);
+  EXPECT_EQ(readFile(doc), "abcd\r\n") << "the document is saved";
+  EXPECT_FALSE(exists(menu + "/file1.tmp"));
+  const std::vector<pel::test::LoggedBox> boxes = pel::test::loggedBoxes(log);
+  ASSERT_EQ(boxes.size(), 1u) << "save showed nothing";
+  EXPECT_EQ(boxes[0].text, "file not found");
+  EXPECT_TRUE(editor.running());
+}
+
+}  // namespace
