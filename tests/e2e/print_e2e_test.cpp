@@ -13,6 +13,7 @@
 
 #include "core_app.h"
 #include "document_standin.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
@@ -224,6 +225,40 @@ TEST_F(PrintProcess, AJobTheServerRefusesIsABoxWithItsReason) {
   EXPECT_TRUE(shown[0].text.starts_with("print could not print C:\\LETTER.TXT on pelq: ")) << shown[0].text;
   EXPECT_NE(shown[0].text.find("not accepting jobs"), std::string::npos) << shown[0].text;
   EXPECT_EQ(cups.jobs(kPrinter, "all"), 0);
+}
+
+// The real editor: the document of its most recent window, as loaded from
+// its file, reaches paper with the window's caption; the editor goes on.
+TEST_F(PrintProcess, TheEditorsMostRecentDocument) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  pel::test::EditorLink link(bus.address());
+  ASSERT_TRUE(link.connected());
+  pel::test::Program editor("pelhost.exe", {}, work, env);
+  ASSERT_EQ(link.waitForFirstWindow(), "--UNTITLED--");
+  writeFile(work + "/other.txt", "Not this one.\r\n");
+  writeFile(work + "/letter.txt", "Dear Sir,\r\nthe invoice\tis attached.\r\n");
+  const std::string letter = "Z:" + work + "/letter.txt";
+  ASSERT_TRUE(link.openInNewWindow("Z:" + work + "/other.txt").ok());
+  ASSERT_TRUE(link.openInNewWindow(letter).ok());
+  ASSERT_EQ(link.command("?GetFileName"), letter);
+
+  EXPECT_EQ(runPrint({kPrinter}), 0);
+  ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, 1));
+  std::vector<std::string> pages = split(cups.pagesText(kPrinter), '\f');
+  while (!pages.empty() && pageLines(pages.back()).empty()) pages.pop_back();
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> lines = pageLines(pages[0]);
+  ASSERT_GE(lines.size(), 4u) << pages[0];
+  EXPECT_EQ(lines.front(), letter);
+  EXPECT_EQ(lines[1], "Dear Sir,");
+  // The tab's gap is wide enough for pdftotext to read what follows it as a
+  // line of its own.
+  std::string rest;
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) rest += (rest.empty() ? "" : " ") + lines[i];
+  EXPECT_EQ(rest, "the invoice is attached.");
+  EXPECT_EQ(lines.back(), "Page 1 of 1");
+  EXPECT_TRUE(editor.running()) << "the editor goes on";
+  EXPECT_EQ(readFile(work + "/letter.txt"), "Dear Sir,\r\nthe invoice\tis attached.\r\n") << "nothing written";
 }
 
 }  // namespace
