@@ -3,7 +3,8 @@
 // started from (the install medium), in start.ini of the Start-menu folder
 // under the Windows directory, where the launchers read it: the DOS path,
 // without a line end and without a trailing backslash, in the system code
-// page. It shows nothing when that works; when it cannot, one box titled
+// page; then it puts the uninstaller into the Windows directory and writes
+// its log (uninstall_log_writer.h). It shows nothing when that works; when it cannot, one box titled
 // "Setup" says why. Its command line is not read.
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "os/machine.h"
 #include "os/shell.h"
 #include "start_menu.h"
+#include "uninstall_log_writer.h"
 
 namespace {
 
@@ -52,6 +54,12 @@ void install() {
     const int n = s.number();
     return fail("Setup could not write the install directory " + installDirectory + " into " + startIni + ": " +
                 pel::errorMessage(n) + " (error " + std::to_string(n) + ").");
+  }
+  if (pel::Status s = installer::writeUninstallLog(installDirectory, launchers::windowsDirectory(), folder); !s) {
+    const int n = s.number();
+    return fail("Setup could not write the uninstall log " + installer::logPath() + ": " + pel::errorMessage(n) +
+                " (error " + std::to_string(n) + "). Pelmora is installed, but its uninstaller will not know what "
+                "to remove.");
   }
   app::Application::end(0);
 }

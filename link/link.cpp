@@ -57,4 +57,12 @@ Status confirmSaved(LinkCarrier& c, std::string_view path) {
   return send(c, path);
 }
 
+std::string fetchFailureMessage(int number) {
+  const std::string n = std::to_string(number);
+  if (editorMissing(number)) {
+    return "There does not seem to be a document open. If there is, please report the bug and the error #" + n + ".";
+  }
+  return "Unknown Error #" + n + ". Please report this in the bug report. Quitting.";
+}
+
 }  // namespace pel::link

@@ -46,6 +46,11 @@ inline constexpr const char* Untitled = "--UNTITLED--";
 // answer in time (286).
 inline bool editorMissing(int number) { return number == err::NoForeignApplication || number == err::LinkTimeout; }
 
+// What a program that fetched the document (save, print) tells the user when
+// a fetch failed with this error number: that no document seems to be open
+// (282, 286), else an unknown error.
+std::string fetchFailureMessage(int number);
+
 // The client operations.
 Status open(LinkCarrier& c);
 Status send(LinkCarrier& c, std::string_view command);

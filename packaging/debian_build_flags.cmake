@@ -8,7 +8,11 @@
 # out (the sanitized build has its own).
 option(PEL_DEBIAN_BUILD_FLAGS "Build with the flags of dpkg-buildflags (hardening)" ON)
 find_program(PEL_DPKG_BUILDFLAGS dpkg-buildflags)
+# PEL_HARDENED tells the package's test whether lintian should find the
+# programs hardened.
+set(PEL_HARDENED OFF)
 if(PEL_DEBIAN_BUILD_FLAGS AND PEL_DPKG_BUILDFLAGS AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  set(PEL_HARDENED ON)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${PEL_DPKG_BUILDFLAGS} --get ${kind}

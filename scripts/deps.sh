@@ -16,6 +16,9 @@ packages=(
   python3-xdg lxmenu-data libgarcon-common gnome-menus
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
+  # print: libcups for its jobs; the tests' own print server (cupsd and its
+  # filters), lpadmin, and pdftotext to read the pages printed.
+  libcups2-dev cups cups-client poppler-utils
 )
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.

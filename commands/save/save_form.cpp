@@ -57,13 +57,7 @@ void SaveForm::failure(int number) {
   // hand-off file after the user was told nothing was saved. So Timer1 stops
   // here; the ticks during the link waits before have run as ever.
   m_timer1.setEnabled(false);
-  const std::string n = std::to_string(number);
-  if (link::editorMissing(number)) {
-    app::msgBox("There does not seem to be a document open. If there is, please report the bug and the error #" + n +
-                ".");
-  } else {
-    app::msgBox("Unknown Error #" + n + ". Please report this in the bug report. Quitting.");
-  }
+  app::msgBox(link::fetchFailureMessage(number));
   app::Application::end();
 }
 

@@ -79,6 +79,15 @@ void noteRemoved(std::string_view hostFolder);
 // the mirror is emptied.
 Status sync();
 
+// The files the mirror of this machine's Start menu holds now, as host paths:
+// its entries, directory entries and menu files (not the pictures, which the
+// Start menus of every machine root share). The uninstall log lists them.
+Result<std::vector<std::string>> mirrorFiles();
+// Whether a real host path (its folders' links resolved) is where one of
+// those files goes: directly in one of their folders, with this Start menu's
+// prefix and the suffix of that folder's files.
+bool isMirrorFile(std::string_view realHostPath);
+
 // Where the mirror goes, from $XDG_DATA_HOME and $XDG_CONFIG_HOME (an unset,
 // empty or relative value is taken as ~/.local/share and ~/.config).
 struct Places {

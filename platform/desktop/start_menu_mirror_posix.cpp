@@ -439,6 +439,53 @@ Status sync() {
   return first;
 }
 
+namespace {
+
+// This Start menu's prefix, and the folders with the suffix of their files
+// (every menu folder the mirror writes).
+struct OwnFiles {
+  std::string prefix;
+  std::vector<std::pair<std::string, const char*>> folders;
+};
+
+std::optional<OwnFiles> ownFiles() {
+  Result<Places> where = places();
+  const std::optional<std::string> startMenu = startMenuPath();
+  if (!where || !startMenu) return std::nullopt;
+  OwnFiles own{std::string(kFamily) + "h" + format::hash8(*startMenu) + ".",
+               {{where->applications, ".desktop"}, {where->directories, ".directory"}}};
+  for (const std::string& menus : where->menus) own.folders.emplace_back(menus, ".menu");
+  return own;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> mirrorFiles() {
+  const std::optional<OwnFiles> own = ownFiles();
+  if (!own) return Error{err::PathNotFound, "no Start menu or no home folder for the desktop menu"};
+  std::vector<std::string> files;
+  for (const auto& [folder, suffix] : own->folders) {
+    for (const std::string& name : namesIn(folder, own->prefix, suffix)) files.push_back(folder + "/" + name);
+  }
+  return files;
+}
+
+bool isMirrorFile(std::string_view realHostPath) {
+  const std::optional<OwnFiles> own = ownFiles();
+  if (!own) return false;
+  const std::string path(realHostPath);
+  const std::string folder = parentOf(path);
+  const std::string name = baseOf(path);
+  for (const auto& [place, suffix] : own->folders) {
+    const std::optional<std::string> real = hostpaths::realPath(place);
+    if (real && *real == folder && name.size() > own->prefix.size() + std::string_view(suffix).size() &&
+        name.starts_with(own->prefix) && name.ends_with(suffix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void noteWritten(std::string_view hostPath) {
   if (!enabled() || !isProgramFile(baseOf(hostPath))) return;
   if (inStartMenu(parentOf(hostPath))) report(sync());

@@ -138,6 +138,31 @@ bool fileExists(std::string_view dosPath);
 // Whether a folder exists at the path.
 bool dirExists(std::string_view dosPath);
 
+// What a program must know of a path before it trusts it, as the path itself
+// stands: a symbolic link in its last name is looked at, never followed (the
+// uninstaller removes only what is still what the install made).
+struct Facts {
+  bool exists = false;
+  bool regular = false;      // a regular file
+  bool folder = false;
+  bool link = false;         // the last name is a symbolic link
+  bool ownedByUser = false;  // owned by this process's user
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;  // since 1970, in nanoseconds
+  // The host path with the links of its folders resolved, the last name as
+  // it is; and whether that lies inside the machine root.
+  std::string realPath;
+  bool insideRoot = false;
+};
+Result<Facts> factsOf(std::string_view dosPath);
+// Deletes exactly the file the path names, no pattern: a symbolic link is
+// removed itself, never what it leads to. 53 when it is missing, 75 for a
+// folder. The Start-menu mirror is told, as after a kill.
+Status remove(std::string_view dosPath);
+// RmDir: removes an empty folder; 75 when it holds anything or is no
+// folder, 76 when it is missing.
+Status rmDir(std::string_view dosPath);
+
 // The one place that turns an errno into a classic error number. `what` is the
 // host path the call was about (a missing file is 53, but 76 when the folder
 // that should hold it is missing too) or, for calls on an open file, a word

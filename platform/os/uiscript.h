@@ -1,6 +1,7 @@
 #pragma once
 // The one seam through which tests answer the modal interactions of the
-// programs (message boxes, the input box, the Save dialog) and watch them.
+// programs (message boxes, the input box, the Save dialog, the print dialog)
+// and watch them.
 //
 //   PELMORA_UI_SCRIPT  a file of answers, one a line (LF or CR LF). Every
 //                      program of a test shares it: each modal interaction

@@ -307,3 +307,46 @@ TEST_F(SecondStage, SaysWhyWhenItCannotRecordTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecondStage, PutsTheUninstallerInTheWindowsDirectoryAndWritesItsLog) {
+  const std::string medium = root.host("drive_c/cd");
+  root.makeFolder(medium);
+  fs::copy_file(pel::test::medium("ST4UNST.EXE"), medium + "/ST4UNST.EXE");
+  root.makeFolder(startMenu);
+  root.writeFile(startMenu + "/save.exe", "#!/bin/sh\n");
+  root.writeFile(startMenu + "/start.ini", "");
+  EXPECT_EQ(runFrom(medium), 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  EXPECT_EQ(root.readFile(root.host("drive_c/windows/ST4UNST.EXE")), root.readFile(medium + "/ST4UNST.EXE"));
+  const std::string log = root.readFile(root.host("drive_c/Program Files/Pelmora/ST4UNST.LOG"));
+  std::vector<std::string> kinds;
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    const std::size_t tab = line.find('\t');
+    kinds.push_back(tab == std::string::npos ? line : line.substr(0, tab) + " " + line.substr(line.rfind('\t') + 1));
+  }
+  // The test wrote the entries itself, so the desktop menu has none of them
+  // (the whole install's log has its lines: uninstall_e2e_test).
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Pelmora uninstall log 1", "file C:\\windows\\Start Menu\\Pelmora\\save.exe",
+                                             "file C:\\windows\\Start Menu\\Pelmora\\start.ini",
+                                             "file C:\\WINDOWS\\ST4UNST.EXE", "folder C:\\windows\\Start Menu\\Pelmora",
+                                             "folder C:\\Program Files\\Pelmora", "folder C:\\Program Files"}));
+}
+
+TEST_F(SecondStage, SaysSoWhenTheLogCannotBeWritten) {
+  root.makeFolder(startMenu);
+  root.makeFolder(root.host("drive_c/Program Files/Pelmora/ST4UNST.LOG"));
+  EXPECT_EQ(runFrom(root.host("drive_c/cd")), 1);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Setup: Setup could not write the uninstall log C:\\Program Files\\Pelmora\\ST4UNST.LOG: "
+                         "Path/File access error (error 75). Pelmora is installed, but its uninstaller will not "
+                         "know what to remove."}));
+  EXPECT_EQ(root.readFile(startMenu + "/start.ini"), "C:\\cd") << "the install directory is recorded all the same";
+}
+
+}  // namespace

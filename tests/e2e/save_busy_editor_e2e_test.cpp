@@ -1,8 +1,10 @@
-// A save started while the editor is busy: a file handed over that is not
-// there has the editor's "file not found" box up (the editor holds every link
-// call meanwhile), and the user runs the Start-menu save, whose folder has no
-// file2.tmp. save waits past its timer's first tick; once the user answers
-// the box, the held exchange goes on and save writes the changed window.
+// A save started while the editor is busy: a file handed over to an editor
+// that shows ten documents has its "ten documents" box up (the editor holds
+// every link call meanwhile, and the box makes no window), and the user runs
+// the Start-menu save, whose folder has no file2.tmp. save waits past its
+// timer's first tick; once the user answers the box, the held exchange goes
+// on and save writes the changed window, the one opened last (in a second
+// of its own, so that it is the most recent one).
 // Before, the first tick found no file2.tmp and ended save with nothing
 // written and nothing said. Real editor and save on a virtual display.
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "core_app.h"
+#include "editor_link.h"
 #include "file_bytes.h"
 #include "private_bus.h"
 #include "program_env.h"
@@ -50,6 +53,8 @@ TEST(SaveBusyEditor, ASaveStartedUnderTheEditorsBoxWaitsAndWrites) {
   root.makeFolder(menu);
   const std::string doc = work + "/notes.txt";
   writeFile(doc, "abc");
+  const auto other = [&](int i) { return "Z:" + work + "/w" + std::to_string(i) + ".txt"; };
+  for (int i = 1; i <= 9; ++i) writeFile(other(i).substr(2), "");
   const std::string log = work + "/ui.log";
   const QProcessEnvironment env = pel::test::ProgramEnv(root)
                                       .bus(bus.address())
@@ -58,21 +63,26 @@ TEST(SaveBusyEditor, ASaveStartedUnderTheEditorsBoxWaitsAndWrites) {
                                       .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
 
   pel::test::TestProcess editor;
-  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString("Z:" + doc)}, work, env));
+  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(other(1))}, work, env));
+  ASSERT_FALSE(xdo.windowNamed("w1.txt$").empty());
+  pel::test::EditorLink link(bus.address());
+  for (int i = 2; i <= 9; ++i) link.command(other(i));
+  pel::test::waitForNextSecond();
+  link.command("Z:" + doc);
   const std::string window = xdo.windowNamed("notes.txt$");
   ASSERT_FALSE(window.empty());
   xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
-  xdo.run({"mousemove", "300", "200", "click", "1"});  // the caret to the end of the text
+  xdo.run({"key", "ctrl+End"});
   xdo.run({"type", "d"});
-  // A file handed over as the suite's clients do, by a poke of its path.
+  // An eleventh file handed over as the suite's clients do, by a poke of its path.
   pel::test::TestProcess handOver;
   ASSERT_TRUE(handOver.start("/usr/bin/gdbus",
                              {"call", "--session", "--dest", "org.pelmora.dde.Pelhost", "--object-path", "/Form2",
                               "--method", "org.pelmora.dde.Topic.Poke", "text2",
-                              QString::fromStdString("Z:" + work + "/missing.txt")},
+                              QString::fromStdString("Z:" + work + "/eleventh.txt")},
                              work, env));
-  const std::string box = xdo.windowNamed("^Error$");
-  ASSERT_FALSE(box.empty()) << "the editor says the file is not there";
+  const std::string box = xdo.windowNamed("^Pelmora$");
+  ASSERT_FALSE(box.empty()) << "the editor says it shows ten documents";
 
   pel::test::TestProcess save;
   ASSERT_TRUE(save.start(pel::test::medium("save.exe"), {}, menu, env));
@@ -87,7 +97,7 @@ TEST(SaveBusyEditor, ASaveStartedUnderTheEditorsBoxWaitsAndWrites) {
   EXPECT_FALSE(exists(menu + "/file1.tmp"));
   const std::vector<pel::test::LoggedBox> boxes = pel::test::loggedBoxes(log);
   ASSERT_EQ(boxes.size(), 1u) << "save showed nothing";
-  EXPECT_EQ(boxes[0].text, "file not found");
+  EXPECT_EQ(boxes[0].text, "Pelmora can show ten documents at once. Close one of them and try again.");
   EXPECT_TRUE(editor.running());
 }
 

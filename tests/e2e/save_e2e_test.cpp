@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core_app.h"
+#include "document_standin.h"
 #include "dde/server.h"
 #include "editor_link.h"
 #include "file_bytes.h"
@@ -252,60 +253,6 @@ TEST_F(SaveWithEditor, AnUntitledWindowWritesNothingAndStartsPelstore) {
 // ---------------------------------------------------------------------------
 // Against a stand-in editor that records the calls.
 
-// The editor's command form as far as save sees it: a poke of text2 that
-// changes it runs the content and name commands, text1 is the reply, text3
-// takes the receipt. The nudge can be held back until the test lets it go.
-class StandInEditor : public pel::dde::ItemSource {
- public:
-  void setWindow(std::string text, std::string caption) {
-    std::lock_guard lock(m_mutex);
-    m_text = std::move(text);
-    m_caption = std::move(caption);
-  }
-  void holdNudge() { m_hold = true; }
-  // Lets a held nudge go (once it has come, or as soon as it comes).
-  void release() { m_release.release(); }
-  std::vector<std::string> calls() const {
-    std::lock_guard lock(m_mutex);
-    return m_calls;
-  }
-
-  std::optional<QString> requestItem(const QString& item) override {
-    std::lock_guard lock(m_mutex);
-    m_calls.push_back("request " + item.toStdString());
-    if (item.compare("text1", Qt::CaseInsensitive) != 0) return std::nullopt;
-    return QString::fromStdString(m_reply);
-  }
-
-  bool pokeItem(const QString& item, const QString& data) override {
-    const std::string text = data.toStdString();
-    const bool command = item.compare("text2", Qt::CaseInsensitive) == 0;
-    {
-      std::lock_guard lock(m_mutex);
-      m_calls.push_back("poke " + item.toStdString() + " " + text);
-      if (item.compare("text3", Qt::CaseInsensitive) == 0) return true;
-      if (!command) return false;
-      if (text != m_command) {
-        m_command = text;
-        if (text == "?GetActiveFormContents") m_reply = m_text;
-        if (text == "?GetFileName") m_reply = m_caption;
-      }
-    }
-    if (text == "?" && m_hold.exchange(false)) m_release.tryAcquire(1, kGuardMs);
-    return true;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_calls;
-  std::string m_text;
-  std::string m_caption;
-  std::string m_command;
-  std::string m_reply;
-  std::atomic<bool> m_hold{false};
-  QSemaphore m_release;
-};
-
 class SaveWithStandIn : public SaveProcess {
  protected:
   void SetUp() override {
@@ -318,17 +265,14 @@ class SaveWithStandIn : public SaveProcess {
     server.reset();
   }
   // The calls of a whole save, up to the reply with the caption.
-  static std::vector<std::string> exchange() {
-    return {"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1", "poke text2 ?GetFileName",
-            "request text1"};
-  }
+  static std::vector<std::string> exchange() { return pel::test::DocumentStandIn::fetches(); }
   static std::vector<std::string> withReceipt(const std::string& caption) {
     std::vector<std::string> calls = exchange();
     calls.push_back("poke text3 " + caption);
     return calls;
   }
 
-  StandInEditor editor;
+  pel::test::DocumentStandIn editor;
   std::unique_ptr<pel::test::StandInEditorThread> server;
 };
 
@@ -544,7 +488,7 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
   };
   const std::string elsewhere = work + "/elsewhere.tmp";
   for (const Row& r : rows) {
-    StandInEditor& e = editor;
+    pel::test::DocumentStandIn& e = editor;
     ::unlink((work + "/doc.txt").c_str());
     ::unlink(handed.c_str());
     ::unlink((work + "/pelstore-started.txt").c_str());

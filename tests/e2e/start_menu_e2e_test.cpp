@@ -157,7 +157,7 @@ class StartMenu : public ::testing::Test {
     ASSERT_TRUE(pel::test::adoptOrphans());
     ASSERT_TRUE(bus.ok()) << bus.error();
     for (const char* p : {"setup.exe", "setup2.exe", "store under.exe", "open.exe", "blank page.exe", "pelstore.exe",
-                          "pelpick.exe", "save.exe"}) {
+                          "pelpick.exe", "save.exe", "print.exe"}) {
       ASSERT_TRUE(fs::is_regular_file(pel::test::medium(p))) << "build " << p << " first";
     }
     medium = fs::canonical(PEL_MEDIUM_DIR).string();
@@ -277,9 +277,7 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   runSetup();
 
   // --- the entries, the submenu and the icon ---
-  std::vector<std::string> wanted = {"blank page", "open", "save", "store under"};
-  if (fs::exists(medium + "/print.exe")) wanted.push_back("print");
-  std::sort(wanted.begin(), wanted.end());
+  const std::vector<std::string> wanted = {"blank page", "open", "print", "save", "store under"};
   ASSERT_EQ(entryNames(), wanted);
   auto found = entries();
   std::string menuText;
@@ -330,6 +328,14 @@ TEST_F(StartMenu, SetupsFolderIsTheDesktopsSubmenuAndItsEntriesStartTheirProgram
   std::vector<std::string> saveBoxes;
   for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));
   EXPECT_EQ(saveBoxes, std::vector<std::string>{"save: " + SaveWithoutEditor});
+
+  // --- print: no editor runs, so it says so as save does ---
+  answers({"1"});
+  startEntry(found["print"]);
+  waitForAdopted();
+  std::vector<std::string> printBoxes;
+  for (const QJsonObject& o : logOf("print")) printBoxes.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));
+  EXPECT_EQ(printBoxes, std::vector<std::string>{"print: " + SaveWithoutEditor});
 
   // --- a second install: the same files, each entry once ---
   const std::map<std::string, std::string> first = mirrorFiles();

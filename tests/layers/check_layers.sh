@@ -4,19 +4,20 @@
 # The folders of platform/, lowest first: each may include from its own folder
 # and the folders before it, always naming the folder ("os/files.h"):
 #
-#   rules  os  desktop  dde  app  ui  dialogs  pelmodal
+#   rules  os  desktop  dde  app  ui  dialogs  print  pelmodal
 #
 # rules/ includes only the C++ standard library besides other rules (no
 # POSIX, Qt or D-Bus header); os/ and desktop/ include no Qt or D-Bus header.
-# One include goes up on purpose: os/files_posix.cpp tells the desktop's
+# One include goes up on purpose: os/files_posix.cpp (and
+# os/file_facts_posix.cpp, which removes single files) tells the desktop's
 # Start-menu mirror of each program file it writes or removes
 # (desktop/start_menu_mirror.h), and the two are one library, pel_os.
 #
 #   tests/layers/check_layers.sh [PLATFORM_FOLDER]
 set -euo pipefail
 platform=${1:-$(cd "$(dirname "$0")/../../platform" && pwd)}
-layers=(rules os desktop dde app ui dialogs pelmodal)
-allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h")
+layers=(rules os desktop dde app ui dialogs print pelmodal)
+allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
 
 rank() {
   local i

@@ -46,6 +46,12 @@
 
 namespace {
 
+#ifdef PEL_HARDENED
+constexpr bool kHardened = true;
+#else
+constexpr bool kHardened = false;
+#endif
+
 namespace fs = std::filesystem;
 using pel::test::jsonText;
 
@@ -53,8 +59,9 @@ constexpr int kGuardMs = 30000;
 constexpr int kPackMs = 240000;
 constexpr uid_t kNobody = 65534;
 
-const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe",   "pelpick.exe", "store under.exe",
-                                     "open.exe",    "blank page.exe", "setup.exe",      "setup2.exe",  "pelmodal"};
+const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe", "pelpick.exe", "store under.exe",
+                                     "open.exe",    "blank page.exe", "print.exe",    "setup.exe",   "setup2.exe",
+                                     "ST4UNST.EXE", "pelmodal"};
 
 // What a command printed on stdout and stderr, and its exit status.
 struct Ran {
@@ -243,10 +250,14 @@ TEST_F(Package, PassesTheValidatorsAndLintian) {
 
   // Hardened and stripped as a Debian build is: of lintian's findings, down
   // to the pedantic ones, only the one no package outside Debian can avoid.
+  // (A build without Debian's flags, as the sanitized one, is not hardened,
+  // and its code need not hold what lintian-overrides answers.)
   const Ran lintian = runCommand("lintian", {"-I", "--pedantic", QString::fromStdString(p.deb)}, kPackMs);
   ASSERT_NE(lintian.status, -1) << "lintian ran";
   for (const QString& line : QString::fromStdString(lintian.out).split('\n', Qt::SkipEmptyParts)) {
-    const bool expected = line.contains("initial-upload-closes-no-bugs") || line.startsWith("running with root privileges");
+    const bool expected = line.contains("initial-upload-closes-no-bugs") || line.startsWith("running with root privileges") ||
+                          (!kHardened && (line.contains(" hardening-") || line.contains("binary-has-unneeded-section") ||
+                                          line.contains("unused-override")));
     EXPECT_TRUE(expected) << line.toStdString();
   }
 }
@@ -462,7 +473,8 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   std::set<std::string> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) entries.insert(e.path().filename());
-  EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "blank page.exe"}));
+  EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "print.exe",
+                                            "blank page.exe"}));
   EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(p.medium)) << "setup2 recorded the unpacked medium";
   EXPECT_FALSE(fs::exists(p.medium + "/FirstTime.ini")) << "nothing was written beside setup";
   EXPECT_TRUE(pel::test::uiLogLinesOf(logPath, "setup2").empty()) << "setup2 said nothing: it worked";

@@ -618,3 +618,42 @@ TEST_F(StartMenuMirror, DesktopFileValidateAcceptsEveryFileWritten) {
 }
 
 }  // namespace
+
+namespace pel::start_menu {
+namespace {
+
+class MirrorFiles : public StartMenuMirror {};
+
+TEST_F(MirrorFiles, AreTheEntriesDirectoryAndMenuOfThisStartMenuAndNoOthers) {
+  install();
+  Result<std::vector<std::string>> listed = pel::start_menu::mirrorFiles();
+  ASSERT_TRUE(listed);
+  std::set<std::string> got(listed->begin(), listed->end());
+  std::set<std::string> want;
+  std::vector<std::string> folders{applications, directories};
+  folders.insert(folders.end(), menuFolders.begin(), menuFolders.end());
+  for (const std::string& folder : folders) {
+    for (const std::string& n : namesIn(folder)) want.insert(folder + "/" + n);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(got.size(), 4u + 1u + menuFolders.size())
+      << "four entries, the submenu's directory entry, its menu in every folder the desktops merge";
+  for (const std::string& f : got) EXPECT_TRUE(isMirrorFile(f)) << f;
+
+  const std::string entry = fs::path(namesIn(applications, ".desktop").front()).filename().string();
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const std::vector<Case> others = {
+      {"another Start menu's entry", applications + "/org.pelmora.StartMenu.h00000000.Pelmora.save_2eexe.desktop"},
+      {"a file of the desktop's own", applications + "/org.gnome.Terminal.desktop"},
+      {"an entry's name in another folder", root.folder() + "/" + entry},
+      {"a picture", icons + "/pelmora-window.png"},
+      {"an entry's name among the menus", menus + "/" + entry},
+  };
+  for (const Case& c : others) EXPECT_FALSE(isMirrorFile(c.path)) << c.name;
+}
+
+}  // namespace
+}  // namespace pel::start_menu
