@@ -18,6 +18,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text1.setVisible(false);
   m_text1.setMultiLine(true);
   m_text3.setVisible(false);
+  m_text4.setVisible(false);
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -30,6 +31,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
+  m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
 }
 
 void CommandForm::start() {

@@ -34,6 +34,10 @@ class Editor {
 
   // Where replies go: the reply box of the command form.
   std::function<void(const std::string&)> setReply;
+  // Where the cut notice goes (item "text4"): after each content or name
+  // command, the caption of the window described when its load cut its file
+  // at 32,767 bytes, else "".
+  std::function<void(const std::string&)> setCutNotice;
 
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);
@@ -65,6 +69,8 @@ class Editor {
   // The scan for the most recent window; `preferred` (when open) is stamped
   // the most recent first, unless it is already.
   DocumentWindow* mostRecent(std::optional<int> preferred);
+
+  void noteCut(const DocumentWindow* described);
 
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.

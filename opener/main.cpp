@@ -16,6 +16,7 @@
 #include "editor_program.h"
 #include "os/event_loop.h"
 #include "link.h"
+#include "options.h"
 #include "os/shell.h"
 
 namespace {
@@ -126,18 +127,27 @@ int openAll(app::LinkControl& text1, const std::vector<std::string>& paths) {
 }  // namespace
 
 constexpr const char* Usage =
-    "Usage: pelmora [FILE]...\n"
+    "Usage: pelmora [OPTION]... [--] [FILE]...\n"
     "Opens each FILE (a path of this machine, or a DOS path such as C:\\notes.txt) in a\n"
-    "window of the running Pelmora editor, or starts the editor; with no FILE, a blank page.\n";
+    "window of the running Pelmora editor, or starts the editor; with no FILE, a blank page.\n"
+    "\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "  --             end of the options: every word after it is a FILE\n";
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    std::fputs(arguments[0] == "--help" ? Usage : "pelmora " PEL_VERSION "\n", stdout);
-    return 0;
+  const opener::Options options = opener::parseOptions({argv + 1, argv + argc});
+  switch (options.action) {
+    case opener::Options::Action::Help: std::fputs(Usage, stdout); return 0;
+    case opener::Options::Action::Version: std::fputs("pelmora " PEL_VERSION "\n", stdout); return 0;
+    case opener::Options::Action::Bad:
+      std::fprintf(stderr, "pelmora: unknown option '%s'\nTry 'pelmora --help' for more information.\n",
+                   options.bad.c_str());
+      return 2;
+    case opener::Options::Action::Open: break;
   }
   app::Application a(argc, argv, "pelmora", "pelmora");
-  const std::vector<std::string> paths = opener::dosPathsOf(arguments);
+  const std::vector<std::string> paths = opener::dosPathsOf(options.files);
   app::LinkControl text1;
   const int code = paths.empty() ? blankPage(text1) : openAll(text1, paths);
   app::Application::end(code);

@@ -121,6 +121,9 @@ Status copy(std::string_view dosSource, std::string_view dosTarget);
 bool fileExists(std::string_view dosPath);
 // Whether a folder exists at the path.
 bool dirExists(std::string_view dosPath);
+// Whether two paths name one existing file (the same file of the disk,
+// whatever names, letter case, aliases or links lead to it).
+bool sameFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // The one place that turns an errno into a classic error number. `what` is the
 // host path the call was about (a missing file is 53, but 76 when the folder
