@@ -72,6 +72,7 @@ void DocumentWindow::load() {
   m_lastUpdated = pel::clock::timeOfDay();
   m_editor.minimizeOthers(*this);
   m_editor.windowCount += 1;
+  m_editor.windowsChanged();
   if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
   if (m_editor.pendingPath.empty()) {
     m_form.setCaption(UntitledCaption);
@@ -184,6 +185,7 @@ bool DocumentWindow::closeRequest() {
     if (a != ui::Answer::No) return true;
   }
   m_editor.windowCount -= 1;
+  m_editor.windowsChanged();
   if (m_editor.windowCount < 1) ui::Application::end();
   return false;
 }

@@ -38,6 +38,12 @@ class Editor {
   // command, the caption of the window described when its load cut its file
   // at 32,767 bytes, else "".
   std::function<void(const std::string&)> setCutNotice;
+  // Where the room notice goes (item "text5"): how many more windows can open.
+  std::function<void(int)> setRoomNotice;
+  // A window has opened or is closing: the room notice follows the count.
+  void windowsChanged() {
+    if (setRoomNotice) setRoomNotice(Registry::Slots - windowCount);
+  }
 
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);

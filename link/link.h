@@ -37,6 +37,9 @@ inline constexpr const char* ReceiptItem = "text3";
 // "". A program that would write that text over that file must not do so
 // unasked: the rest of the file would be lost.
 inline constexpr const char* CutItem = "text4";
+// The room notice (read only, by request): how many more document windows
+// the editor can open ("0" to "10").
+inline constexpr const char* RoomItem = "text5";
 
 namespace command {
 inline constexpr const char* Nudge = "?";

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,25 +83,46 @@ Status waitForEditor(app::LinkControl& text1) {
   return s;
 }
 
-// Hands one file to the editor. The editor answers a poke once it has opened
-// the window, so an editor that shows a box about the file ("file not found")
-// answers late: that is told on the terminal only, the editor's box says the
-// rest.
-int handOver(app::LinkControl& text1, const std::string& path) {
-  Status s = openFile(text1, path);
-  if (s) return 0;
-  if (s.number() == pel::err::LinkTimeout) {
-    std::fprintf(stderr, "pelmora: the editor did not answer in time about %s; it may be showing a message about it.\n",
-                 path.c_str());
-    return 1;
-  }
-  return fail("could not open " + path + " in the editor: " + reason(s.error()) + ".");
+// How many more windows the editor can open (its room notice); nothing when
+// it does not say.
+std::optional<int> roomLeft(app::LinkControl& text1) {
+  if (!link::open(text1)) return std::nullopt;
+  text1.setLinkMode(pel::LinkMode::None);
+  text1.setLinkItem(link::RoomItem);
+  if (!text1.setLinkMode(pel::LinkMode::Manual) || !text1.linkRequest()) return std::nullopt;
+  const std::string room = text1.text();
+  if (room.empty() || room.find_first_not_of("0123456789") != std::string::npos || room.size() > 2) return std::nullopt;
+  return std::stoi(room);
 }
 
+// Hands the files to the editor, one window each. The link is patient: while
+// the editor shows a message (its handlers hold the calls), pelmora waits for
+// it, however long, and says so once. At the editor's window limit it stops
+// at once. Each file not opened is named, and the status is then 1.
 int sendAll(app::LinkControl& text1, const std::vector<std::string>& paths, std::size_t from) {
   int code = 0;
-  for (std::size_t i = from; i < paths.size(); ++i) code |= handOver(text1, paths[i]);
+  for (std::size_t i = from; i < paths.size(); ++i) {
+    if (std::optional<int> room = roomLeft(text1); room && *room < 1) {
+      for (std::size_t j = i; j < paths.size(); ++j) {
+        std::fprintf(stderr, "pelmora: did not open %s: the editor shows ten documents, as many as it can.\n",
+                     paths[j].c_str());
+      }
+      return 1;
+    }
+    if (Status s = openFile(text1, paths[i]); !s) {
+      std::fprintf(stderr, "pelmora: did not open %s: %s.\n", paths[i].c_str(), reason(s.error()).c_str());
+      code = 1;
+    }
+  }
   return code;
+}
+
+// Tells the user once that the editor is busy, while pelmora waits for it.
+void sayBusyOnce() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "pelmora: the editor is showing a message; the files are opened once it has been answered.\n");
 }
 
 int blankPage(app::LinkControl& text1) {
@@ -149,6 +171,7 @@ int main(int argc, char** argv) {
   app::Application a(argc, argv, "pelmora", "pelmora");
   const std::vector<std::string> paths = opener::dosPathsOf(options.files);
   app::LinkControl text1;
+  text1.waitWhileBusy(sayBusyOnce);
   const int code = paths.empty() ? blankPage(text1) : openAll(text1, paths);
   app::Application::end(code);
   return code;
