@@ -97,6 +97,17 @@ class HostTest : public ::testing::Test {
     modal.answer({6});
     EXPECT_FALSE(slot(s)->form().unload()) << "Yes keeps the window open";
   }
+  // A fresh editor with two windows of files, A ("A") and B ("B", the more
+  // recent), and Yes answered to A's "Document Changed": their DOS paths.
+  std::pair<std::string, std::string> yesOnAWithB() {
+    startEditor();
+    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
+    poke(a);
+    later();
+    poke(b);
+    yes(1);
+    return {a, b};
+  }
   // Whether closing the window asks "Document Changed" (answered Cancel).
   bool asksWhenClosed(int s) {
     modal.answer({2});
@@ -414,12 +425,7 @@ TEST_F(HostTest, ASaveProgramThatEndedBeforeItsFetchesNoLongerSteersTheCommands)
   for (Ended ended : {BeforeAnyFetch, AfterTheContentFetch}) {
     SCOPED_TRACE(ended == BeforeAnyFetch ? "before any fetch" : "after the content fetch");
     standInSave();
-    startEditor();
-    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
-    poke(a);
-    later();
-    poke(b);
-    yes(1);
+    const auto [a, b] = yesOnAWithB();
     const std::optional<int> program = editor->saveOnClose.program();
     ASSERT_TRUE(program) << "the save program was started";
     if (ended == AfterTheContentFetch) {
@@ -519,12 +525,7 @@ TEST_F(HostTest, ASaveOnCloseClosesOnlyTheWindowAnsweredYes) {
   standInSave();
   for (const Row& r : rows) {
     const std::string name = std::string(acts[r.act]) + " at point " + std::to_string(r.at);
-    startEditor();
-    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
-    poke(a);
-    later();
-    poke(b);
-    yes(1);
+    const auto [a, b] = yesOnAWithB();
     Saved saved = saveRun([&](Point p) {
       if (p != r.at) return;
       if (r.act == ClickB || r.act == TypeB) click(2);
@@ -946,12 +947,7 @@ TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) 
   standInSave();
   for (pel::app::Answer answer : {pel::app::Answer::Yes, pel::app::Answer::No, pel::app::Answer::Cancel}) {
     const std::string name = "answered " + std::to_string(static_cast<int>(answer));
-    startEditor();
-    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
-    poke(a);
-    later();
-    poke(b);
-    yes(1);
+    const auto [a, b] = yesOnAWithB();
     DocumentWindow* first = slot(1);
     saveRun([&](Point p) {
       if (p != BeforeTick) return;

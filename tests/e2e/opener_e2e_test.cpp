@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -91,11 +92,21 @@ class Opener : public ::testing::Test {
         {"PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
   }
   static std::string dos(const std::string& host) { return "Z:" + carried(host); }
+  // The real editor in the work folder, its first window on first.txt.
+  void startEditor(const QProcessEnvironment& with) {
+    const std::string first = work + "/first.txt";
+    writeFile(first, "first");
+    ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(first))}, work, with));
+    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    ASSERT_EQ(link->waitForFirstWindow(), dos(first));
+  }
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   std::string work, log, script;
   QProcessEnvironment env;
+  pel::test::TestProcess editor;
+  std::unique_ptr<pel::test::EditorLink> link;
 };
 
 // The options: help and version on standard output, any other word with a
@@ -131,7 +142,9 @@ TEST_F(Opener, OptionsAreTakenAsThePeersTakeThemAndStartNothing) {
     const Ran run = runPelmora(r.args, work, env, bin + "/pelmora");
     EXPECT_EQ(run.status, r.status);
     EXPECT_TRUE(run.out.starts_with(r.out)) << run.out;
-    if (r.status == 0) EXPECT_EQ(run.err, "");
+    if (r.status == 0) {
+      EXPECT_EQ(run.err, "");
+    }
     EXPECT_TRUE(run.err.starts_with(r.err)) << run.err;
   }
   EXPECT_FALSE(fs::exists(work + "/-h"));
@@ -149,12 +162,7 @@ TEST_F(Opener, OptionsAreTakenAsThePeersTakeThemAndStartNothing) {
 // control character. Its window is captioned with the name a DOS name can
 // hold, which leads back to that very file: save writes it.
 TEST_F(Opener, AFileWhoseNameADosNameCannotHoldOpensAndSaves) {
-  const std::string first = work + "/first.txt";
-  writeFile(first, "first");
-  pel::test::TestProcess editor;
-  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(first))}, work, env));
-  pel::test::EditorLink link(bus.address());
-  ASSERT_EQ(link.waitForFirstWindow(), dos(first));
+  startEditor(env);
   struct Row {
     const char* name;
     std::string file;
@@ -174,8 +182,8 @@ TEST_F(Opener, AFileWhoseNameADosNameCannotHoldOpensAndSaves) {
     const Ran run = runPelmora({QString::fromStdString(r.file)}, work, env);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(link.command("?GetFileName"), dos(host));
-    EXPECT_EQ(link.command("?GetActiveFormContents"), std::string("text of ") + r.name);
+    EXPECT_EQ(link->command("?GetFileName"), dos(host));
+    EXPECT_EQ(link->command("?GetActiveFormContents"), std::string("text of ") + r.name);
     EXPECT_TRUE(pel::test::loggedBoxes(log).empty()) << "no \"file not found\"";
     // save writes the window back to that file.
     pel::test::TestProcess save;
@@ -193,17 +201,12 @@ TEST_F(Opener, AtTheWindowLimitItStopsAtOnceAndNamesEveryFileNotOpened) {
     files.push_back("m" + std::to_string(i + 1) + ".txt");
     writeFile(work + "/" + files.back(), files.back());
   }
-  const std::string first = work + "/first.txt";
-  writeFile(first, "first");
-  pel::test::TestProcess editor;
-  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(first))}, work, env));
-  pel::test::EditorLink link(bus.address());
-  ASSERT_EQ(link.waitForFirstWindow(), dos(first));
+  startEditor(env);
   for (const char* more : {"second.txt", "third.txt"}) {
     writeFile(work + "/" + more, more);
-    ASSERT_TRUE(link.openInNewWindow(dos(work + "/" + more)).ok());
+    ASSERT_TRUE(link->openInNewWindow(dos(work + "/" + more)).ok());
   }
-  EXPECT_EQ(link.box("text5"), "7") << "three windows open: room for seven";
+  EXPECT_EQ(link->box("text5"), "7") << "three windows open: room for seven";
 
   QStringList args;
   for (const std::string& f : files) args << QString::fromStdString(f);
@@ -215,7 +218,7 @@ TEST_F(Opener, AtTheWindowLimitItStopsAtOnceAndNamesEveryFileNotOpened) {
              ": the editor shows ten documents, as many as it can.\n";
   }
   EXPECT_EQ(run.err, named);
-  EXPECT_EQ(link.box("text5"), "0");
+  EXPECT_EQ(link->box("text5"), "0");
   EXPECT_TRUE(pel::test::loggedBoxes(log).empty()) << "no ten-documents box";
 }
 
@@ -229,22 +232,19 @@ TEST_F(Opener, WhileTheEditorShowsABoxPelmoraWaitsAndAClientThatGaveUpLeavesNoEf
   if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
   pel::test::Xdo xdo(x.display());
   const QProcessEnvironment shown = pel::test::ProgramEnv(env).display(x.display()).without({"PELMORA_UI_SCRIPT"});
-  const std::string first = work + "/first.txt", given = work + "/given-up.txt", waited = work + "/waited.txt";
-  for (const std::string& f : {first, given, waited}) writeFile(f, f);
-  pel::test::TestProcess editor;
-  ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(first))}, work, shown));
-  pel::test::EditorLink link(bus.address());
-  ASSERT_EQ(link.waitForFirstWindow(), dos(first));
+  const std::string given = work + "/given-up.txt", waited = work + "/waited.txt";
+  for (const std::string& f : {given, waited}) writeFile(f, f);
+  startEditor(shown);
 
   // A missing file: the editor's "file not found" box stays up, its poke waiting.
   QDBusMessage poke =
       QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Poke");
   poke << QStringLiteral("text2") << QString::fromStdString(dos(work + "/missing.txt"));
-  QDBusPendingCall missing = link.connection().asyncCall(poke, kGuardMs);
+  QDBusPendingCall missing = link->connection().asyncCall(poke, kGuardMs);
   const std::string box = xdo.windowNamed("^Error$");
   ASSERT_FALSE(box.empty()) << "the box shows";
 
-  pel::dde::Client suiteClient(link.connection());
+  pel::dde::Client suiteClient(link->connection());
   suiteClient.setTimeoutMs(300);
   ASSERT_TRUE(suiteClient.open("Pelhost|Form2", "text2").ok());
   EXPECT_EQ(suiteClient.poke(QString::fromStdString(dos(given))).number(), 286);
@@ -269,7 +269,7 @@ TEST_F(Opener, WhileTheEditorShowsABoxPelmoraWaitsAndAClientThatGaveUpLeavesNoEf
   EXPECT_EQ(opener.exitCode(), 0) << err;
   EXPECT_EQ(err, busy) << "said once";
   missing.waitForFinished();
-  EXPECT_EQ(link.command("?GetFileName"), dos(waited));
+  EXPECT_EQ(link->command("?GetFileName"), dos(waited));
   EXPECT_FALSE(xdo.windowNamed("waited\\.txt$").empty());
   EXPECT_TRUE(xdo.visibleWindow("given-up\\.txt$").empty()) << "the command whose caller was told 286 never ran";
 }
