@@ -22,6 +22,7 @@ class Items : public pel::dde::ItemSource {
     if (item.compare("text1", Qt::CaseInsensitive) == 0) return m_reply;
     if (item.compare("text2", Qt::CaseInsensitive) == 0) return m_command;
     if (item.compare("text3", Qt::CaseInsensitive) == 0) return QString();
+    if (item.compare("text4", Qt::CaseInsensitive) == 0) return QString();  // nothing cut
     return std::nullopt;
   }
   bool pokeItem(const QString& item, const QString& data) override {

@@ -19,6 +19,8 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text1.setVisible(false);
   m_text1.setMultiLine(true);
   m_text3.setVisible(false);
+  m_text4.setVisible(false);
+  m_text5.setVisible(false);
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -32,6 +34,8 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
   m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
+  m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
+  m_editor.setRoomNotice = [this](int room) { m_text5.setText(std::to_string(room)); };
 }
 
 // A dropped file opens as a poke of its path does. A command box that holds

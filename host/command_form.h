@@ -3,7 +3,10 @@
 // source of the command link. Its command box (item "text2") runs the
 // dispatcher on every change; its reply box (item "text1") arms the close
 // timer; its receipt box (item "text3") takes the confirmation of a program
-// that has written a fetched document, and arms the close timer too.
+// that has written a fetched document, and arms the close timer too; its cut
+// box (item "text4") tells whether the window a command described holds only
+// the first 32,767 bytes of its file; its room box (item "text5") how many
+// more document windows can open.
 
 #include "editor.h"
 #include "ui/form.h"
@@ -33,6 +36,8 @@ class CommandForm {
   pel::ui::TextBox& commandBox() { return m_text2; }
   pel::ui::TextBox& replyBox() { return m_text1; }
   pel::ui::TextBox& receiptBox() { return m_text3; }
+  pel::ui::TextBox& cutBox() { return m_text4; }
+  pel::ui::TextBox& roomBox() { return m_text5; }
   pel::ui::Timer& splashTimer() { return m_timer1; }
   pel::ui::Timer& closeTimer() { return m_timer2; }
   pel::ui::Image& picture() { return m_image1; }
@@ -50,6 +55,8 @@ class CommandForm {
   pel::ui::TextBox m_text2{m_form, "Text2", "?IsFirstTime"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
   pel::ui::TextBox m_text3{m_form, "Text3"};
+  pel::ui::TextBox m_text4{m_form, "Text4"};
+  pel::ui::TextBox m_text5{m_form, "Text5", "10"};
   pel::ui::Image m_image1{m_form, "Image1"};
   pel::ui::Timer m_timer1{4000, false};
   pel::ui::Timer m_timer2{1000, false};

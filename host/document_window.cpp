@@ -79,6 +79,7 @@ void DocumentWindow::load() {
   m_lastUpdated = pel::clock::timeOfDay();
   m_editor.minimizeOthers(*this);
   m_editor.windowCount += 1;
+  m_editor.windowsChanged();
   if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
   if (m_editor.pendingPath.empty()) {
     m_form.setCaption(UntitledCaption);
@@ -129,6 +130,7 @@ void DocumentWindow::loadFile() {
   m_text1.setText(pel::codepage::toText(shown));
   m_form.setCaption(path);
   file.close();
+  m_cut = fileSize > static_cast<long long>(LoadLength);
   warnIfCut(fileSize);
 }
 
@@ -146,8 +148,9 @@ std::string DocumentWindow::fullPath(const std::string& path) {
 
 void DocumentWindow::warnIfCut(long long fileSize) {
   if (fileSize <= static_cast<long long>(LoadLength)) return;
-  dialogs::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown, and saving the "
-             "document writes back only what this window holds.",
+  dialogs::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown. Save will not "
+             "write this window over the file, as the rest of it would be lost; store under can write the "
+             "text to another file.",
              dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
 }
 
@@ -167,15 +170,17 @@ bool DocumentWindow::closeRequest() {
     if (!f) return f.status();
     return f->printLine("");
   }();
-  // While a box of this request is up, the close timer may close this very
-  // window (its save on close came through): the request then has nothing
-  // left to do, neither a second count nor a save of a window that is gone.
+  // A hand-off file that cannot be written (a link or another user's file in
+  // its place, a folder we may not write) is told, and the close goes on as
+  // ever: a save goes through the link and needs no file2.tmp. While a box
+  // of this request is up, the close timer may close this very window (its
+  // save on close came through): the request then has nothing left to do,
+  // neither a second count nor a save of a window that is gone.
   if (!handOff) {
     dialogs::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
-                   pel::errorMessage(handOff.number()) + ")." +
-                   (m_changed ? " The document stays open so that nothing is lost." : ""),
+                   pel::errorMessage(handOff.number()) + ").",
                dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
-    if (!isOpen() || m_changed) return true;
+    if (!isOpen()) return true;
   }
 
   if (m_changed) {
@@ -187,6 +192,7 @@ bool DocumentWindow::closeRequest() {
     if (a != dialogs::Answer::No) return true;
   }
   m_editor.windowCount -= 1;
+  m_editor.windowsChanged();
   if (m_editor.windowCount < 1) ui::Application::end();
   return false;
 }
@@ -207,7 +213,7 @@ bool DocumentWindow::answerYes() {
   }
   m_editor.progress.set(SaveProgress::Titled);
   if (caption() == UntitledCaption) m_editor.progress.set(SaveProgress::Untitled);
-  m_editor.saveOnClose.start(m_id, caption() == UntitledCaption);
+  m_editor.saveOnClose.start(m_id, caption() == UntitledCaption, *started);
   return true;
 }
 

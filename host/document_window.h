@@ -32,6 +32,9 @@ class DocumentWindow {
   std::string caption() const { return m_form.caption(); }
   int lastUpdated() const { return m_lastUpdated; }
   bool changed() const { return m_changed; }
+  // Whether the load cut the window's file: it holds only the file's first
+  // LoadLength bytes, and writing it back would lose the rest.
+  bool cut() const { return m_cut; }
   void clearChanged() { m_changed = false; }
   // The window's number: windows are numbered 1, 2, ... as they are made.
   int id() const { return m_id; }
@@ -82,6 +85,7 @@ class DocumentWindow {
   pel::ui::Form m_form{"Form1"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
   bool m_changed = false;  // pChanged
+  bool m_cut = false;
   int m_lastUpdated = 0;   // LastUpdated, seconds since midnight
   std::string m_loadBuffer = std::string(LoadLength, '\0');
   int m_running = 0;

@@ -1,12 +1,18 @@
 #include "editor.h"
 
 #include "dialogs/msgbox.h"
+#include "os/shell.h"
 
 namespace pelhost {
 
 Editor::Editor(std::string line) : commandLine(std::move(line)) {}
 
 void Editor::dispatch(const std::string& command) {
+  // A save program that ended before it fetched (killed, crashed) no longer
+  // steers what the commands describe.
+  if (std::optional<int> program = saveOnClose.program(); program && pel::shell::hasEnded(*program)) {
+    saveOnClose.programEnded();
+  }
   pendingPath = command;
   progress.advance();
   const std::optional<SaveOnClose::Fetched> content = std::exchange(m_contentFetched, std::nullopt);
@@ -24,6 +30,7 @@ void Editor::dispatch(const std::string& command) {
       m_contentFetched = SaveOnClose::Fetched{w->id(), text};
       saveOnClose.contentFetched(*m_contentFetched, progress.complete());
     }
+    noteCut(w);
     if (setReply) setReply(text);
     return;
   }
@@ -37,7 +44,12 @@ void Editor::dispatch(const std::string& command) {
   const bool paired = content && openWindow(content->window);
   DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : saveOnClose.window());
   if (w && paired && w->id() == content->window) saveOnClose.nameFetched(*content, w->caption());
+  noteCut(w);
   if (setReply) setReply(w ? w->caption() : std::string());
+}
+
+void Editor::noteCut(const DocumentWindow* described) {
+  if (setCutNotice) setCutNotice(described && described->cut() ? described->caption() : std::string());
 }
 
 void Editor::openDocumentWindow() {

@@ -37,6 +37,16 @@ class Editor {
   // Opens a file dropped onto a window (its DOS path) as a poke of the path
   // into the command box does; set by the command form.
   std::function<void(const std::string&)> openDropped;
+  // Where the cut notice goes (item "text4"): after each content or name
+  // command, the caption of the window described when its load cut its file
+  // at 32,767 bytes, else "".
+  std::function<void(const std::string&)> setCutNotice;
+  // Where the room notice goes (item "text5"): how many more windows can open.
+  std::function<void(int)> setRoomNotice;
+  // A window has opened or is closing: the room notice follows the count.
+  void windowsChanged() {
+    if (setRoomNotice) setRoomNotice(Registry::Slots - windowCount);
+  }
 
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);
@@ -68,6 +78,8 @@ class Editor {
   // The scan for the most recent window; `preferred` (when open) is stamped
   // the most recent first, unless it is already.
   DocumentWindow* mostRecent(std::optional<int> preferred);
+
+  void noteCut(const DocumentWindow* described);
 
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.

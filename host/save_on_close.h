@@ -8,6 +8,8 @@
 //
 //   Yes on W                       W's save begins: content and name commands
 //                                  describe W until its text has been fetched
+//   the save program ends before its own fetches
+//                                  the save is over; nothing will close
 //   W with a file: its content, then its name right after
 //                                  the receipt of exactly that path is awaited
 //   W untitled: its content and name ("--UNTITLED--"), then a content fetch
@@ -37,8 +39,22 @@ class SaveOnClose {
     std::string text;
   };
 
-  // A Yes for this window, once `save` has been started.
-  void start(int window, bool untitled) { m_fetching = Fetching{window, untitled, false}; }
+  // A Yes for this window, once `save` has been started as process `program`.
+  void start(int window, bool untitled, int program) { m_fetching = Fetching{window, untitled, false, program}; }
+
+  // The program started for the save under way, while its own fetches (the
+  // content and the name) are still to come.
+  std::optional<int> program() const {
+    if (!m_fetching || m_fetching->named) return std::nullopt;
+    return m_fetching->program;
+  }
+
+  // That program has ended before its fetches (killed, crashed): the save is
+  // over. Commands describe the most recent window again, and the window
+  // stays open with its changes.
+  void programEnded() {
+    if (m_fetching && !m_fetching->named) m_fetching.reset();
+  }
 
   // The window whose text is still to be fetched for its save, if any: the
   // content and name commands describe it whichever window was clicked since.
@@ -85,6 +101,7 @@ class SaveOnClose {
     int window;
     bool untitled;
     bool named;  // untitled: its name has been fetched, pelstore comes next
+    int program;  // the process id of the save program started
   };
   struct Awaited {
     Fetched fetched;

@@ -52,6 +52,16 @@ Status newWindow(LinkCarrier& c) {
   return send(c, command::IsFirstTime);
 }
 
+Status readCut(LinkCarrier& c) {
+  if (Status s = switchTo(c, CutItem); !s) return s;
+  Status s = readReply(c);
+  if (!s && s.number() == err::ForeignApplicationRefused) {
+    c.setText("");
+    return {};
+  }
+  return s;
+}
+
 Status confirmSaved(LinkCarrier& c, std::string_view path) {
   if (Status s = switchTo(c, ReceiptItem); !s) return s;
   return send(c, path);

@@ -31,6 +31,15 @@ inline constexpr const char* ReplyItem = "text1";
 // close only once the receipt has come, so a failed save never loses the
 // window's changes.
 inline constexpr const char* ReceiptItem = "text3";
+// The cut notice (read only, by request): after every content or name
+// command, the path of the file the window described was loaded from when
+// the window holds only its first 32,767 bytes (the load cut it there), else
+// "". A program that would write that text over that file must not do so
+// unasked: the rest of the file would be lost.
+inline constexpr const char* CutItem = "text4";
+// The room notice (read only, by request): how many more document windows
+// the editor can open ("0" to "10").
+inline constexpr const char* RoomItem = "text5";
 
 namespace command {
 inline constexpr const char* Nudge = "?";
@@ -65,5 +74,9 @@ Status openFile(LinkCarrier& c, std::string_view path);
 Status newWindow(LinkCarrier& c);
 // After a successful write: switch to the receipt item and poke the path.
 Status confirmSaved(LinkCarrier& c, std::string_view path);
+// After a fetch: switch to the cut notice and read it. The carrier's text is
+// then the path of the file the fetched window was cut from, or "". An
+// editor without the item (285) counts as one that cut nothing.
+Status readCut(LinkCarrier& c);
 
 }  // namespace pel::link

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "editor_program.h"
 #include "os/event_loop.h"
 #include "link.h"
+#include "options.h"
 #include "os/shell.h"
 
 namespace {
@@ -87,25 +89,46 @@ Status waitForEditor(app::LinkControl& text1) {
   return s;
 }
 
-// Hands one file to the editor. The editor answers a poke once it has opened
-// the window, so an editor that shows a box about the file ("file not found")
-// answers late: that is told on the terminal only, the editor's box says the
-// rest.
-int handOver(app::LinkControl& text1, const std::string& path) {
-  Status s = openFile(text1, path);
-  if (s) return 0;
-  if (s.number() == pel::err::LinkTimeout) {
-    std::fprintf(stderr, "pelmora: the editor did not answer in time about %s; it may be showing a message about it.\n",
-                 path.c_str());
-    return 1;
-  }
-  return fail("could not open " + path + " in the editor: " + reason(s.error()) + ".");
+// How many more windows the editor can open (its room notice); nothing when
+// it does not say.
+std::optional<int> roomLeft(app::LinkControl& text1) {
+  if (!link::open(text1)) return std::nullopt;
+  (void)text1.setLinkMode(pel::LinkMode::None);  // closing a link cannot fail in a way that matters here
+  text1.setLinkItem(link::RoomItem);
+  if (!text1.setLinkMode(pel::LinkMode::Manual) || !text1.linkRequest()) return std::nullopt;
+  const std::string room = text1.text();
+  if (room.empty() || room.find_first_not_of("0123456789") != std::string::npos || room.size() > 2) return std::nullopt;
+  return std::stoi(room);
 }
 
+// Hands the files to the editor, one window each. The link is patient: while
+// the editor shows a message (its handlers hold the calls), pelmora waits for
+// it, however long, and says so once. At the editor's window limit it stops
+// at once. Each file not opened is named, and the status is then 1.
 int sendAll(app::LinkControl& text1, const std::vector<std::string>& paths, std::size_t from) {
   int code = 0;
-  for (std::size_t i = from; i < paths.size(); ++i) code |= handOver(text1, paths[i]);
+  for (std::size_t i = from; i < paths.size(); ++i) {
+    if (std::optional<int> room = roomLeft(text1); room && *room < 1) {
+      for (std::size_t j = i; j < paths.size(); ++j) {
+        std::fprintf(stderr, "pelmora: did not open %s: the editor shows ten documents, as many as it can.\n",
+                     paths[j].c_str());
+      }
+      return 1;
+    }
+    if (Status s = openFile(text1, paths[i]); !s) {
+      std::fprintf(stderr, "pelmora: did not open %s: %s.\n", paths[i].c_str(), reason(s.error()).c_str());
+      code = 1;
+    }
+  }
   return code;
+}
+
+// Tells the user once that the editor is busy, while pelmora waits for it.
+void sayBusyOnce() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "pelmora: the editor is showing a message; the files are opened once it has been answered.\n");
 }
 
 int blankPage(app::LinkControl& text1) {
@@ -132,21 +155,31 @@ int openAll(app::LinkControl& text1, const std::vector<std::string>& paths) {
 }  // namespace
 
 constexpr const char* Usage =
-    "Usage: pelmora [FILE]...\n"
+    "Usage: pelmora [OPTION]... [--] [FILE]...\n"
     "Opens each FILE (a path of this machine, or a DOS path such as C:\\notes.txt) in a\n"
-    "window of the running Pelmora editor, or starts the editor; with no FILE, a blank page.\n";
+    "window of the running Pelmora editor, or starts the editor; with no FILE, a blank page.\n"
+    "\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "  --             end of the options: every word after it is a FILE\n";
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    std::fputs(arguments[0] == "--help" ? Usage : "pelmora " PEL_VERSION "\n", stdout);
-    return 0;
+  const opener::Options options = opener::parseOptions({argv + 1, argv + argc});
+  switch (options.action) {
+    case opener::Options::Action::Help: std::fputs(Usage, stdout); return 0;
+    case opener::Options::Action::Version: std::fputs("pelmora " PEL_VERSION "\n", stdout); return 0;
+    case opener::Options::Action::Bad:
+      std::fprintf(stderr, "pelmora: unknown option '%s'\nTry 'pelmora --help' for more information.\n",
+                   options.bad.c_str());
+      return 2;
+    case opener::Options::Action::Open: break;
   }
   app::Application a(argc, argv, "pelmora", "pelmora");
   // Its boxes are shown by the helper of the medium it starts the editor from.
   if (pel::Result<std::string> medium = opener::mediumFolder()) pel::app::helper::setMedium(*medium);
-  const std::vector<std::string> paths = opener::dosPathsOf(arguments);
+  const std::vector<std::string> paths = opener::dosPathsOf(options.files);
   app::LinkControl text1;
+  text1.waitWhileBusy(sayBusyOnce);
   const int code = paths.empty() ? blankPage(text1) : openAll(text1, paths);
   app::Application::end(code);
   return code;

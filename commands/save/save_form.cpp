@@ -42,11 +42,21 @@ void SaveForm::load() {
     }
     return app::Application::end();
   }
+  // A window its load cut at 32,767 bytes is never written over its file:
+  // the rest of the file would be lost.
+  if (Status s = link::readCut(m_text1); !s) return failure(s.number());
+  if (!m_text1.text().empty()) return refuseCut(caption);
   // The file appears whole or not at all: a failure part way keeps what it held.
   if (Status s = files::replaceContents(caption, lineOf(m_keptText)); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
   // cannot be sent, the document is still saved; the window only stays open.
   (void)link::confirmSaved(m_text1, caption);
+  app::Application::end();
+}
+
+void SaveForm::refuseCut(const std::string& path) {
+  m_timer1.setEnabled(false);  // as in failure(): the box stays until answered
+  app::msgBox(cutMessage(path));
   app::Application::end();
 }
 

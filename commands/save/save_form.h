@@ -24,6 +24,13 @@
 
 namespace save {
 
+// What save says of a window its load cut, naming the file.
+inline std::string cutMessage(const std::string& path) {
+  return "The window of " + path + " holds only the first 32,767 bytes of that file, so save did not write it: "
+         "the rest of the file would be lost. The window keeps its changes; store under can write them to "
+         "another file.";
+}
+
 class SaveForm {
  public:
   SaveForm();
@@ -34,6 +41,9 @@ class SaveForm {
  private:
   void tick();
   void failure(int number);
+  // The window holds only the first 32,767 bytes of `path`: says so, writes
+  // nothing, sends no receipt, and ends.
+  void refuseCut(const std::string& path);
   void closingSteps();
 
   pel::app::LinkControl m_text1;

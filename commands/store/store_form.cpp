@@ -40,9 +40,24 @@ void StoreForm::load() {
     fail(s.error());
     return;
   }
+  // A window its load cut at 32,767 bytes is written over the very file it
+  // was cut from only when the user says so.
+  const std::string document = m_text2.text();
+  if (pel::Status s = pel::link::readCut(m_text2); !s) {
+    fail(s.error());
+    return;
+  }
+  const std::string cutFrom = m_text2.text();
+  m_text2.setText(document);
+  if (!cutFrom.empty() && pel::files::sameFile(cutFrom, m_text1.text()) &&
+      dialogs::msgBox(cutQuestion(m_text1.text()), dialogs::mb::YesNo | dialogs::mb::Exclamation | dialogs::mb::DefaultButton2) !=
+          dialogs::Answer::Yes) {
+    ui::Application::end();
+    return;
+  }
   // The text exactly as the editor holds it, nothing appended; the file
   // appears whole or keeps its old content.
-  if (pel::Status s = pel::files::replaceContents(m_text1.text(), pel::codepage::toBytes(m_text2.text())); !s) {
+  if (pel::Status s = pel::files::replaceContents(m_text1.text(), pel::codepage::toBytes(document)); !s) {
     fail(s.error());
     return;
   }

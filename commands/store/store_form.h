@@ -4,6 +4,8 @@
 //
 //   Save dialog -> Text1 (empty: end, nothing sent, nothing written)
 //   fetch text over the link, with Text2 as the link control
+//   the window cut from the very file chosen: ask first (No: end, nothing
+//   written)
 //   write Text2's text, whole or not at all, to the file named in Text1
 //   send the save receipt (the path written) and end
 //
@@ -22,6 +24,12 @@ inline constexpr const char* CannotSaveMessage =
     "Either no file is selected, the name is invalid, or the StoreUnder application was launched from "
     "command line. type in a valid file and try again.";
 inline constexpr const char* CannotSaveTitle = "Cannot Save (Beta 4)";
+// What pelstore asks before it writes a window its load cut over that very
+// file.
+inline std::string cutQuestion(const std::string& path) {
+  return "The window holds only the first 32,767 bytes of " + path +
+         ". Writing it to that file cuts off the rest of the file. Write it anyway?";
+}
 
 class StoreForm {
  public:

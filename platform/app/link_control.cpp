@@ -19,6 +19,7 @@ Status LinkControl::setLinkMode(LinkMode mode) {
                                   : std::make_unique<dde::PlainClient>(m_busAddress);
   }
   if (m_linkTimeoutTenths > 0) m_link->setTimeoutMs(m_linkTimeoutTenths * 100);
+  m_link->waitWhileBusy(m_busy);
   if (Status s = m_link->open(m_linkTopic, m_linkItem); !s) return s;
   m_linkMode = mode;
   return {};

@@ -13,6 +13,7 @@
 // replaces the text with the item's. While a call waits, this thread's timers
 // tick.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class LinkControl : public LinkCarrier {
   // Link time-out in tenths of a second, as the classic property counts it;
   // 0 keeps the link's own default.
   void setLinkTimeout(int tenths) { m_linkTimeoutTenths = tenths; }
+  // A patient link, for a program of our own that need not keep the suite's
+  // time-out: a call is never given up while the server is there and busy
+  // (dde/plain_client.h); `busy` runs each time it is found so.
+  void waitWhileBusy(std::function<void()> busy) { m_busy = std::move(busy); }
   Status setLinkMode(LinkMode mode) override;
   LinkMode linkMode() const { return m_linkMode; }
   Status linkPoke() override;
@@ -58,6 +63,7 @@ class LinkControl : public LinkCarrier {
   std::string m_linkItem;
   LinkMode m_linkMode = LinkMode::None;
   int m_linkTimeoutTenths = 0;
+  std::function<void()> m_busy;
 };
 
 }  // namespace pel::app

@@ -10,7 +10,8 @@
 //   switch (gate.take(std::move(call), bytes, [&](const Call& c) { return run(c); })) ...
 //
 // The handler returns false when its owner (and with it the gate) was
-// destroyed inside it; the gate then touches nothing more.
+// destroyed inside it; the gate then touches nothing more. A held call can be
+// taken out again before it runs (takeHeldIf: its caller has given up).
 //
 // Plain C++: the server's TopicObject uses it for its D-Bus calls, the
 // dispatcher's fuzz target for the pokes it makes.
@@ -51,6 +52,22 @@ class CallGate {
 
   bool handling() const { return m_handling; }
   std::size_t heldCount() const { return m_held.size(); }
+
+  // The held calls `which` picks, taken out: they will never run.
+  template <typename Which>
+  std::deque<Call> takeHeldIf(Which&& which) {
+    std::deque<Call> out;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+      if (!which(it->call)) {
+        ++it;
+        continue;
+      }
+      m_heldBytes -= it->bytes;
+      out.push_back(std::move(it->call));
+      it = m_held.erase(it);
+    }
+    return out;
+  }
 
   // The calls still held, taken out (for an owner that ends).
   std::deque<Call> takeHeld() {

@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <QTimer>
 #include <unistd.h>
 
 #include "dde/message_limits.h"
@@ -35,20 +36,52 @@ Client::~Client() = default;
 
 void Client::setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : defaultTimeoutMs(); }
 
-QDBusMessage Client::call(const QDBusMessage& message) {
-  QDBusPendingCall pending = m_connection->asyncCall(message, m_timeoutMs);
-  if (!pending.isFinished()) {
-    // The watcher reports also an answer that came before it was made.
-    QDBusPendingCallWatcher watcher(pending);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+QDBusMessage Client::call(const QDBusMessage& message, bool withdrawable) {
+  QDBusPendingCall pending = m_connection->asyncCall(message, withdrawable ? kNoTimeoutMs : m_timeoutMs);
+  if (!withdrawable) {
+    if (!waitFor(pending)) return interrupted(message);
+    return pending.reply();
   }
-  if (!pending.isFinished()) {
-    // The loop was ended from outside (the application is quitting).
-    return message.createErrorReply(QDBusError::NoReply, QStringLiteral("the wait was interrupted"));
+  // Once the time-out has passed the call is withdrawn: a call the server
+  // still holds comes back as kWithdrawnError and never runs; one whose
+  // answer crossed the withdrawal comes back as it was; for any other
+  // (handled now, or no server answering) no answer came in time.
+  if (!waitFor(pending, m_timeoutMs)) {
+    QDBusPendingCall withdrawal = m_connection->asyncCall(
+        QDBusMessage::createMethodCall(m_peer, m_path, QLatin1String(kInterface), QLatin1String(kWithdrawMethod)),
+        m_timeoutMs);
+    waitFor(withdrawal);
+    // The answers come in order: the call's own, if any, before the
+    // withdrawal's.
+    if (!pending.isFinished()) {
+      return message.createErrorReply(QDBusError::NoReply,
+                                      QStringLiteral("no answer within %1 ms").arg(m_timeoutMs));
+    }
   }
   return pending.reply();
+}
+
+// Waits for the call's answer, handling events meanwhile; false when none came
+// within `ms` (-1: as long as the call's own time-out), or the wait was ended
+// from outside (the application is quitting).
+bool Client::waitFor(QDBusPendingCall& pending, int ms) {
+  if (pending.isFinished()) return true;
+  // The watcher reports also an answer that came before it was made.
+  QDBusPendingCallWatcher watcher(pending);
+  QEventLoop loop;
+  QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+  QTimer timer;
+  if (ms >= 0) {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+  }
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return pending.isFinished();
+}
+
+QDBusMessage Client::interrupted(const QDBusMessage& message) {
+  return message.createErrorReply(QDBusError::NoReply, QStringLiteral("the wait was interrupted"));
 }
 
 // The connection that serves `service` for this client, after checking that
@@ -139,7 +172,7 @@ Status Client::poke(const QString& data) {
   QDBusMessage message =
       QDBusMessage::createMethodCall(m_peer, m_path, QLatin1String(kInterface), QStringLiteral("Poke"));
   message << m_item << data;
-  QDBusMessage answer = call(message);
+  QDBusMessage answer = call(message, true);
   if (answer.type() == QDBusMessage::ReplyMessage) {
     m_answered = m_service;
     return {};
@@ -152,7 +185,7 @@ Result<QString> Client::request() {
   QDBusMessage message =
       QDBusMessage::createMethodCall(m_peer, m_path, QLatin1String(kInterface), QStringLiteral("Request"));
   message << m_item;
-  QDBusMessage answer = call(message);
+  QDBusMessage answer = call(message, true);
   if (answer.type() != QDBusMessage::ReplyMessage) return failedCall(answer);
   m_answered = m_service;
   const QVariantList args = answer.arguments();

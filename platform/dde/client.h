@@ -33,7 +33,10 @@
 // client must not be destroyed by such a handler.
 //
 // The time-out is 5000 ms unless PELMORA_LINK_TIMEOUT_MS (a positive integer)
-// says otherwise; setTimeoutMs() overrides both for this client. A
+// says otherwise; setTimeoutMs() overrides both for this client. When it
+// passes, a poke or a request is withdrawn (topic_object.h): one the server
+// still held never runs; one whose answer crossed the withdrawal is answered
+// as it was; else 286. A
 // QCoreApplication (or a derived one) must exist.
 
 #include <QDBusConnection>
@@ -43,6 +46,7 @@
 #include "rules/result.h"
 
 class QDBusMessage;
+class QDBusPendingCall;
 
 namespace pel::dde {
 
@@ -77,7 +81,13 @@ class Client {
 
  private:
   // Sends the call and waits for its answer, handling events meanwhile.
-  QDBusMessage call(const QDBusMessage& message);
+  // A call to the topic (`withdrawable`) is withdrawn when the time-out
+  // passes (topic_object.h), so that one the server still held never runs.
+  QDBusMessage call(const QDBusMessage& message, bool withdrawable = false);
+  static bool waitFor(QDBusPendingCall& pending, int ms = -1);
+  static QDBusMessage interrupted(const QDBusMessage& message);
+  // The call's own time-out while it can be withdrawn: as good as none.
+  static constexpr int kNoTimeoutMs = 0x7fffffff;
   Error failedCall(const QDBusMessage& answer);
   Result<QString> peerFor(const QString& application, const QString& service);
 

@@ -44,6 +44,14 @@ inline constexpr char kTextTooLargeError[] = "org.pelmora.dde.Error.TextTooLarge
 // The error of a call that finds too many calls already held for a handler
 // still running (topic_object.h).
 inline constexpr char kTooManyHeldError[] = "org.pelmora.dde.Error.TooManyHeld";
+// A client whose time-out has passed withdraws its call (topic_object.h): a
+// call still held is taken back and answered with kWithdrawnError, and never
+// runs; the answer to the withdrawal says what became of the call.
+inline constexpr char kWithdrawMethod[] = "Withdraw";
+inline constexpr char kWithdrawnError[] = "org.pelmora.dde.Error.Withdrawn";
+inline constexpr char kWithdrawnState[] = "withdrawn";
+inline constexpr char kRunningState[] = "running";
+inline constexpr char kNoCallState[] = "none";
 
 inline bool isAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -106,6 +114,7 @@ inline int numberOfErrorAnswer(std::string_view errorName) {
       "org.freedesktop.DBus.Error.NameHasNoOwner",
       "org.freedesktop.DBus.Error.Disconnected",    // our own bus went away
       "org.freedesktop.DBus.Error.NoServer",
+      kWithdrawnError,                              // given up, taken back
   };
   for (std::string_view n : noAnswer) {
     if (errorName == n) return err::LinkTimeout;

@@ -138,7 +138,7 @@ Status PlainClient::connect() {
   return {};
 }
 
-PlainClient::Answer PlainClient::call(DBusMessage* message) {
+PlainClient::Answer PlainClient::call(DBusMessage* message, bool withdrawable) {
   Message sent(message);
   Answer answer;
   dbus_uint32_t serial = 0;
@@ -147,7 +147,17 @@ PlainClient::Answer PlainClient::call(DBusMessage* message) {
     answer.detail = "the call could not be made";
     return answer;
   }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs);
+  const auto timeOut = [this] { return Clock::now() + std::chrono::milliseconds(m_timeoutMs); };
+  Clock::time_point deadline = timeOut();
+  // The withdrawal sent once the time-out has passed, and whether the server
+  // said it is handling the call (a patient client then waits to its end).
+  dbus_uint32_t withdrawal = 0;
+  bool handled = false;
+  const auto noAnswer = [this](Answer& a) {
+    a.error = DBUS_ERROR_NO_REPLY;
+    a.detail = "no answer within " + std::to_string(m_timeoutMs) + " ms";
+    return std::move(a);
+  };
   const int fd = [this] {
     int socket = -1;
     return dbus_connection_get_socket(m_connection, &socket) ? socket : -1;
@@ -171,8 +181,31 @@ PlainClient::Answer PlainClient::call(DBusMessage* message) {
         continue;
       }
       Message came(in);
-      if (to == serial && (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR)) {
-        return {answerOf(std::move(came))};
+      const bool answered = type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR;
+      if (answered && to == serial && m_busy && type == DBUS_MESSAGE_TYPE_ERROR &&
+          dbus_message_is_error(came.get(), kWithdrawnError)) {
+        // Held while the server is busy, and taken back: a patient client
+        // sends it again and goes on waiting.
+        m_busy();
+        Message again(dbus_message_copy(sent.get()));
+        if (!again || !dbus_connection_send(m_connection, again.get(), &serial)) return {answerOf(std::move(came))};
+        m_waiting.back() = serial;
+        withdrawal = 0;
+        deadline = timeOut();
+        continue;
+      }
+      if (answered && to == serial) return {answerOf(std::move(came))};
+      if (answered && withdrawal != 0 && to == withdrawal) {
+        // What became of the call: an answer that crossed the withdrawal
+        // came before this one, and one taken back came as its error answer.
+        const char* state = nullptr;
+        handled = type == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                  dbus_message_get_args(came.get(), nullptr, DBUS_TYPE_STRING, &state, DBUS_TYPE_INVALID) && state &&
+                  std::string_view(state) == kRunningState;
+        if (!handled || !m_busy) return noAnswer(answer);
+        m_busy();
+        withdrawal = 0;
+        continue;
       }
       // A signal of the bus (NameAcquired ...), or the late answer of a call
       // that has given up waiting: nothing of ours any more.
@@ -189,12 +222,16 @@ PlainClient::Answer PlainClient::call(DBusMessage* message) {
       answer.detail = "the session bus went away";
       return answer;
     }
-    const int left = millisecondsUntil(deadline);
-    if (left <= 0) {
-      answer.error = DBUS_ERROR_NO_REPLY;
-      answer.detail = "no answer within " + std::to_string(m_timeoutMs) + " ms";
-      return answer;
+    // A patient client waits for a call being handled to its end.
+    const int left = handled && m_busy ? -1 : millisecondsUntil(deadline);
+    if (left == 0 && withdrawable && withdrawal == 0) {
+      Message withdraw(newCall(kWithdrawMethod));
+      if (withdraw && dbus_connection_send(m_connection, withdraw.get(), &withdrawal)) {
+        deadline = timeOut();
+        continue;
+      }
     }
+    if (left == 0) return noAnswer(answer);
     const int events = EventLoop::Readable | (dbus_connection_has_messages_to_send(m_connection) ? EventLoop::Writable : 0);
     EventLoop::current().waitFor(fd, events, left);
   }
@@ -289,7 +326,7 @@ Status PlainClient::poke(std::string_view data) {
     dbus_message_unref(message);
     message = nullptr;
   }
-  Answer answer = call(message);
+  Answer answer = call(message, true);
   if (!answer.reply) return failedCall(answer);
   m_answered = m_service;
   return {};
@@ -302,7 +339,7 @@ Result<std::string> PlainClient::request() {
     dbus_message_unref(message);
     message = nullptr;
   }
-  Answer answer = call(message);
+  Answer answer = call(message, true);
   if (!answer.reply) return failedCall(answer);
   m_answered = m_service;
   const char* text = nullptr;

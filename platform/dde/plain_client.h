@@ -23,8 +23,21 @@
 // text sent ends at its first NUL (the bus carries no NUL in a text).
 //
 // The time-out is 5000 ms unless PELMORA_LINK_TIMEOUT_MS says otherwise;
-// setTimeoutMs() overrides both for this client.
+// setTimeoutMs() overrides both for this client. When it passes, the client
+// withdraws its call (topic_object.h) and waits up to the time-out once more
+// for what became of it: a call the server still held is taken back and
+// never runs (286); a call the server is handling has taken effect (286 all
+// the same, unless the client waits while busy); a call whose answer crossed
+// the withdrawal is answered as it was.
+//
+// waitWhileBusy() makes a patient client, for a program of our own that
+// need not keep the suite's time-out: while the server answers the
+// withdrawal, a call is never given up. One still held is sent again, one
+// being handled is waited for to its end (the bus answers it with an error
+// should the server leave meanwhile); `busy` runs each time the server is
+// found so.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +61,7 @@ class PlainClient {
 
   // The time-out of each call; a value below 1 restores the default.
   void setTimeoutMs(int ms);
+  void waitWhileBusy(std::function<void()> busy) { m_busy = std::move(busy); }
   int timeoutMs() const { return m_timeoutMs; }
 
   // Link mode 2: opens the conversation on `item` (closing any open one).
@@ -67,8 +81,9 @@ class PlainClient {
   struct Answer;
   // Sends the call (taking it over; null: it could not be made) and waits for
   // its answer or error answer, or makes an error answer of its own when none
-  // came (time-out, our bus gone).
-  Answer call(DBusMessage* message);
+  // came (time-out, our bus gone). A call to the topic (`withdrawable`) is
+  // withdrawn when the time-out passes.
+  Answer call(DBusMessage* message, bool withdrawable = false);
   Error failedCall(const Answer& answer);
   DBusMessage* newCall(const char* method);
   Result<std::string> peerFor(std::string_view application, const std::string& service);
@@ -76,6 +91,7 @@ class PlainClient {
   std::string m_busAddress;
   DBusConnection* m_connection = nullptr;
   int m_timeoutMs;
+  std::function<void()> m_busy;
   bool m_open = false;
   std::string m_service;
   // The unique name of the connection this conversation talks to (see

@@ -90,6 +90,21 @@ QString TopicObject::Request(const QString& item) {
   return {};
 }
 
+QString TopicObject::Withdraw() {
+  if (!calledFromDBus()) return {};
+  QDBusMessage call = message();
+  setDelayedReply(true);
+  if (!admit(call)) return {};
+  const QString caller = call.service();
+  const std::deque<Call> taken = m_gate.takeHeldIf([&](const Call& c) { return c.message.service() == caller; });
+  for (const Call& c : taken) {
+    refuse(c.message, kWithdrawnError, QStringLiteral("the caller gave up waiting; the call was not handled"));
+  }
+  const char* state = !taken.empty() ? kWithdrawnState : m_handling == caller ? kRunningState : kNoCallState;
+  m_connection.send(call.createReply(QString::fromLatin1(state)));
+  return {};
+}
+
 void TopicObject::take(Call call) {
   const QDBusMessage message = call.message;
   const long long bytes = call.bytes;
@@ -105,6 +120,7 @@ bool TopicObject::handle(const Call& call) {
   QPointer<TopicObject> self(this);
   std::optional<QString> text;
   bool known = false;
+  m_handling = call.message.service();
   if (call.poke) {
     known = m_items.pokeItem(call.item, call.data);
   } else {
@@ -112,6 +128,7 @@ bool TopicObject::handle(const Call& call) {
     known = text.has_value();
   }
   if (!self) return false;  // the server ended inside the handler
+  m_handling.clear();
   if (!known) {
     refuse(call.message, kUnknownItemError, QStringLiteral("no item \"%1\" in this topic").arg(call.item));
   } else if (const long long bytes = call.poke ? 0 : utf8Length(*text); bytes > kMaxTextBytes) {

@@ -16,6 +16,13 @@
 // texts, are held; a call beyond that is refused at once with
 // kTooManyHeldError.
 //
+// A caller whose link time-out has passed calls Withdraw (answered at once,
+// never held): its calls still held are taken back, answered with
+// kWithdrawnError, and never run, so a command whose caller was told it
+// failed leaves no effect behind, however long it was held. The answer says
+// "withdrawn", or "running" when a call of the caller is being handled now
+// (it has taken effect already, or is taking it), or "none".
+//
 // A poke of a text over kMaxTextBytes (link_names.h) is refused with
 // kTextTooLargeError, and so is a request of an item whose text is larger.
 //
@@ -61,6 +68,7 @@ class TopicObject : public QObject, protected QDBusContext {
   // Called by the adaptor for org.pelmora.dde.Topic.
   void Poke(const QString& item, const QString& data);
   QString Request(const QString& item);
+  QString Withdraw();
 
  private slots:
   void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
@@ -92,6 +100,8 @@ class TopicObject : public QObject, protected QDBusContext {
   uint m_ownUid;
   QHash<QString, uint> m_uids;
   CallGate<Call> m_gate{kMaxHeldCalls, kMaxHeldBytes};
+  // The caller of the call being handled now, if any.
+  QString m_handling;
 };
 
 }  // namespace pel::dde

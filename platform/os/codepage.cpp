@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <langinfo.h>
 
 namespace pel::codepage {
@@ -413,7 +414,79 @@ bool canType(char32_t c, CodePage cp) {
 }
 bool canType(char32_t c) { return canType(c, system()); }
 
-std::string hostNameToText(std::string_view bytes) { return utf8BytesToText(bytes); }
-std::string textToHostName(std::string_view text) { return utf8TextToBytes(text); }
+namespace {
+
+// The ASCII characters a DOS name cannot hold but a host name may: the
+// controls and " * : < > ? \ |.
+bool forbiddenInDosName(unsigned char b) {
+  if (b < 0x20 || b == 0x7F) return b != 0;
+  switch (b) {
+    case '"': case '*': case ':': case '<': case '>': case '?': case '\\': case '|': return true;
+    default: return false;
+  }
+}
+
+// U+F700+b, the character that carries the ASCII byte b in a host name.
+void putNameCarrier(std::string& out, unsigned char b) {
+  out += '\xEF';
+  out += static_cast<char>(0x9C + (b >> 6));
+  out += static_cast<char>(0x80 | (b & 0x3F));
+}
+
+// The ASCII byte a carrier at p stands for, when p holds U+F700+b for a byte
+// b that a DOS name cannot hold.
+std::optional<unsigned char> nameCarrierAt(std::string_view s, std::size_t p) {
+  if (s.size() - p < 3 || s[p] != '\xEF') return std::nullopt;
+  const auto second = static_cast<unsigned char>(s[p + 1]);
+  const auto third = static_cast<unsigned char>(s[p + 2]);
+  if ((second != 0x9C && second != 0x9D) || (third & 0xC0) != 0x80) return std::nullopt;
+  const auto b = static_cast<unsigned char>(((second - 0x9C) << 6) | (third & 0x3F));
+  if (!forbiddenInDosName(b)) return std::nullopt;
+  return b;
+}
+
+}  // namespace
+
+std::string hostNameToText(std::string_view bytes) {
+  std::string text;
+  std::size_t run = 0;
+  const auto flush = [&](std::size_t to) {
+    text += utf8BytesToText(bytes.substr(run, to - run));
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (forbiddenInDosName(b)) {
+      flush(i);
+      putNameCarrier(text, b);
+      run = ++i;
+    } else if (nameCarrierAt(bytes, i)) {
+      // The name holds such a carrier itself: carried byte by byte, so that
+      // the mapping stays one to one.
+      flush(i);
+      for (std::size_t k = 0; k < 3; ++k) text += utf8BytesToText(bytes.substr(i + k, 1));
+      run = i += 3;
+    } else {
+      ++i;
+    }
+  }
+  flush(bytes.size());
+  return text;
+}
+
+std::string textToHostName(std::string_view text) {
+  std::string bytes;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::optional<unsigned char> b = nameCarrierAt(text, i)) {
+      bytes += utf8TextToBytes(text.substr(run, i - run));
+      bytes += static_cast<char>(*b);
+      run = i += 3;
+    } else {
+      ++i;
+    }
+  }
+  bytes += utf8TextToBytes(text.substr(run));
+  return bytes;
+}
 
 }  // namespace pel::codepage

@@ -44,7 +44,12 @@ bool canType(char32_t c, CodePage cp);
 bool canType(char32_t c);
 
 // Host file names (bytes) <-> text. Always the lossless UTF-8 mapping above,
-// whatever the ANSI code page, so any host name round-trips.
+// whatever the ANSI code page, so any host name round-trips. An ASCII
+// character a DOS name cannot hold (a control, " * : < > ? \ |) is carried
+// as U+F700+b (U+F701..U+F77F), so that a host file named a"b.txt is the
+// DOS name a<U+F722>b.txt, which the DOS path rules take and which leads back
+// to that file; a host name that holds such a carrier itself has it carried
+// byte by byte, as above.
 std::string hostNameToText(std::string_view bytes);
 std::string textToHostName(std::string_view text);
 

@@ -137,6 +137,9 @@ Status copy(std::string_view dosSource, std::string_view dosTarget);
 bool fileExists(std::string_view dosPath);
 // Whether a folder exists at the path.
 bool dirExists(std::string_view dosPath);
+// Whether two paths name one existing file (the same file of the disk,
+// whatever names, letter case, aliases or links lead to it).
+bool sameFile(std::string_view dosPathA, std::string_view dosPathB);
 
 // What a program must know of a path before it trusts it, as the path itself
 // stands: a symbolic link in its last name is looked at, never followed (the

@@ -30,7 +30,8 @@
 // as its one argument (no argument when it is empty), never through a shell.
 // The child starts in the caller's current directory with no signal blocked or
 // ignored; the window style reaches it in PELMORA_SHOW. Children that have
-// ended are collected on the next start, so none stays a zombie.
+// ended are collected on the next start (or by hasEnded()), so none stays a
+// zombie.
 
 #include <string>
 #include <string_view>
@@ -88,6 +89,11 @@ Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder,
 inline Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, WindowStyle style) {
   return startProgramIn(dosPath, dosFolder, static_cast<int>(style));
 }
+// Whether a program this process started (the process id start() or
+// startProgram() gave) has ended; never waits. An ended program is collected
+// here, so it stays no zombie. A process id this process did not start, or
+// whose end was collected already, counts as ended.
+bool hasEnded(int pid);
 
 // The folder this program was started from (host path).
 std::string programFolder();

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -135,6 +136,21 @@ void reapChildren() {
 }
 
 }  // namespace
+
+bool hasEnded(int pid) {
+  auto& pids = children();
+  const auto it = std::find(pids.begin(), pids.end(), static_cast<pid_t>(pid));
+  if (it == pids.end()) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(*it, &status, WNOHANG);
+  if (r == 0) return false;
+  // Collected now, or no child of ours any more (ECHILD): ended either way.
+  if (r == *it || errno == ECHILD) {
+    pids.erase(it);
+    return true;
+  }
+  return false;
+}
 
 std::string programFolder() {
   std::string exe(PATH_MAX, '\0');

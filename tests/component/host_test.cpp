@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <optional>
 #include <utility>
 
 #include "os/clock.h"
@@ -75,10 +78,11 @@ class HostTest : public ::testing::Test {
     std::ifstream in(hostPath, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // A stand-in save.exe in the current directory that does nothing: the
-  // tests make its exchange themselves.
+  // A stand-in save.exe in the current directory that does nothing but
+  // stay as long as the test program runs (a save program that has ended is
+  // a save that is over): the tests make its exchange themselves.
   void standInSave() {
-    std::ofstream(work + "/save.exe") << "#!/bin/sh\nexit 0\n";
+    std::ofstream(work + "/save.exe") << "#!/bin/sh\nexec tail -f /dev/null --pid=$PPID\n";
     chmod((work + "/save.exe").c_str(), 0755);
   }
   // One second later on the clock.
@@ -92,6 +96,17 @@ class HostTest : public ::testing::Test {
   void yes(int s) {
     modal.answer({6});
     EXPECT_FALSE(slot(s)->form().unload()) << "Yes keeps the window open";
+  }
+  // A fresh editor with two windows of files, A ("A") and B ("B", the more
+  // recent), and Yes answered to A's "Document Changed": their DOS paths.
+  std::pair<std::string, std::string> yesOnAWithB() {
+    startEditor();
+    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
+    poke(a);
+    later();
+    poke(b);
+    yes(1);
+    return {a, b};
   }
   // Whether closing the window asks "Document Changed" (answered Cancel).
   bool asksWhenClosed(int s) {
@@ -389,11 +404,7 @@ TEST_F(HostTest, YesKeepsTheWindowStartsSaveAndSetsTheProgress) {
 }
 
 TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
-  {
-    std::ofstream s(work + "/save.exe");
-    s << "#!/bin/sh\nexit 0\n";
-  }
-  chmod((work + "/save.exe").c_str(), 0755);
+  standInSave();
   startEditor();
   poke(file("a.txt", "A"));
   pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
@@ -403,6 +414,68 @@ TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
   poke("?");
   poke("?GetActiveFormContents");
   EXPECT_EQ(reply(), "A");
+}
+
+// The save program the editor started ends before it fetched (killed,
+// crashed, at any point before its name fetch): the save is over. The
+// commands describe the most recent window again, and the window answered
+// Yes stays open with its changes and asks again when closed.
+TEST_F(HostTest, ASaveProgramThatEndedBeforeItsFetchesNoLongerSteersTheCommands) {
+  enum Ended { BeforeAnyFetch, AfterTheContentFetch };
+  for (Ended ended : {BeforeAnyFetch, AfterTheContentFetch}) {
+    SCOPED_TRACE(ended == BeforeAnyFetch ? "before any fetch" : "after the content fetch");
+    standInSave();
+    const auto [a, b] = yesOnAWithB();
+    const std::optional<int> program = editor->saveOnClose.program();
+    ASSERT_TRUE(program) << "the save program was started";
+    if (ended == AfterTheContentFetch) {
+      poke("?");
+      poke("?GetActiveFormContents");
+      ASSERT_EQ(reply(), "A");
+    }
+    click(2);
+    ASSERT_EQ(::kill(*program, SIGKILL), 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*program), &info, WEXITED | WNOWAIT), 0) << "it has ended";
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_EQ(reply(), "B") << "the window clicked into last";
+    poke("?GetFileName");
+    EXPECT_EQ(reply(), b);
+    form->receiptBox().setText(b);
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_TRUE(slot(1)->isOpen() && slot(2)->isOpen()) << "no save on close under way closes anything";
+    EXPECT_EQ(slot(1)->text(), "A");
+    EXPECT_TRUE(asksWhenClosed(1)) << "A keeps its changes";
+  }
+}
+
+// The cut box (item "text4") names the file of the window a content or name
+// command described when its load cut that file at 32,767 bytes.
+TEST_F(HostTest, TheCutBoxNamesTheFileOfACutWindowAfterEachFetch) {
+  startEditor();
+  const std::string longFile = file("long.txt", std::string(40000, 'x'));
+  const std::string whole = file("whole.txt", std::string(DocumentWindow::LoadLength, 'y'));
+  modal.answer({1});  // OK to the warning
+  poke(longFile);
+  later();
+  poke(whole);
+  struct Row {
+    int clicked;
+    const char* command;
+    std::string cut;
+  } rows[] = {
+      {1, "?GetActiveFormContents", longFile},
+      {2, "?GetActiveFormContents", ""},
+      {1, "?GetFileName", longFile},
+      {2, "?GetFileName", ""},
+  };
+  for (const Row& r : rows) {
+    click(r.clicked);
+    poke("?");
+    poke(r.command);
+    EXPECT_EQ(form->cutBox().text(), r.cut) << r.clicked << " " << r.command;
+  }
 }
 
 TEST_F(HostTest, TheCloseTimerIsArmedByARepliesChangeAndByAReceiptThatCounts) {
@@ -452,12 +525,7 @@ TEST_F(HostTest, ASaveOnCloseClosesOnlyTheWindowAnsweredYes) {
   standInSave();
   for (const Row& r : rows) {
     const std::string name = std::string(acts[r.act]) + " at point " + std::to_string(r.at);
-    startEditor();
-    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
-    poke(a);
-    later();
-    poke(b);
-    yes(1);
+    const auto [a, b] = yesOnAWithB();
     Saved saved = saveRun([&](Point p) {
       if (p != r.at) return;
       if (r.act == ClickB || r.act == TypeB) click(2);
@@ -760,6 +828,7 @@ TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
       {"file2.tmp cannot be written",
        [this] {
          poke(file("a.txt", "A"));
+         slot(1)->clearChanged();  // the message is the last box
          std::remove((work + "/file2.tmp").c_str());
          ASSERT_EQ(mkdir((work + "/file2.tmp").c_str(), 0755), 0);
          modal.answer({1});
@@ -878,12 +947,7 @@ TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) 
   standInSave();
   for (pel::app::Answer answer : {pel::app::Answer::Yes, pel::app::Answer::No, pel::app::Answer::Cancel}) {
     const std::string name = "answered " + std::to_string(static_cast<int>(answer));
-    startEditor();
-    const std::string a = file("a.txt", "A"), b = file("b.txt", "B");
-    poke(a);
-    later();
-    poke(b);
-    yes(1);
+    const auto [a, b] = yesOnAWithB();
     DocumentWindow* first = slot(1);
     saveRun([&](Point p) {
       if (p != BeforeTick) return;

@@ -95,6 +95,9 @@ class StandIn : public pel::dde::ItemSource {
   std::optional<QString> requestItem(const QString& item) override {
     std::lock_guard lock(m_mutex);
     m_calls.push_back("request " + item.toStdString());
+    // Only the reply box: the editor's other items (its notices) are not
+    // the story here, and are as an editor that has none answers them.
+    if (item.compare("text1", Qt::CaseInsensitive) != 0) return std::nullopt;
     return QString::fromStdString(m_reply);
   }
   bool pokeItem(const QString& item, const QString& data) override {
@@ -279,7 +282,9 @@ TEST_F(SharedLinks, SaveNeverWritesThroughAnotherUsersLinkWhateverTheSetting) {
         EXPECT_EQ(boxes(), std::vector<LoggedBox>{kUnknown70});
         EXPECT_EQ(readFile(notes), kNotes);
         EXPECT_FALSE(exists(made));
-        EXPECT_EQ(editor.calls().back(), "request text1") << "no receipt after a refused write";
+        for (const std::string& call : editor.calls()) {
+          EXPECT_NE(call.rfind("poke text3", 0), 0u) << "no receipt after a refused write: " << call;
+        }
       } else {
         EXPECT_EQ(boxes(), std::vector<LoggedBox>{});
         EXPECT_EQ(readFile(notes), "the document\r\n");

@@ -359,8 +359,11 @@ struct Conversation {
 TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
   const std::string path = "C:\\My Documents\\standin.txt";
   const std::vector<std::string> fetch = {"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1"};
+  // Then the cut notice: an editor without it cut nothing.
+  const std::vector<std::string> fetchAndCut = {"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1",
+                                                "request text4 (no such item)"};
   auto with = [&](std::vector<std::string> more) {
-    std::vector<std::string> all = fetch;
+    std::vector<std::string> all = fetchAndCut;
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
@@ -369,7 +372,7 @@ TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
       {"the editor's items", true, true, true, false, with({"poke text3 " + path}), "stand-in\r\n", std::nullopt},
       {"an editor without a receipt box: the write stands", true, false, true, false,
        with({"poke text3 " + path + " (no such item)"}), "stand-in\r\n", std::nullopt},
-      {"the write fails: no receipt", true, true, true, true, fetch, "before\r\n", cannotSave},
+      {"the write fails: no receipt", true, true, true, true, fetchAndCut, "before\r\n", cannotSave},
       {"no reply box: nothing written",
        false,
        true,

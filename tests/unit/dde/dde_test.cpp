@@ -156,6 +156,10 @@ class SlowItems : public ItemSource {
     return std::nullopt;
   }
   bool pokeItem(const QString& item, const QString& data) override {
+    if (item == QLatin1String("quick")) {
+      note("poke quick " + data);
+      return true;
+    }
     if (item != QLatin1String("slow")) return false;
     note("poke begins " + data);
     QEventLoop loop;
@@ -556,7 +560,8 @@ TEST_P(LinkTest, ItemSwitchAfterTheServerEndedGives282AtTheNextCall) {
 // A call that comes while a handler of the server is still running (inside a
 // modal box, say) is held, not handled inside it: it is handled once that
 // handler has returned, in the order the calls came; meanwhile its caller
-// waits, and its own time-out still applies.
+// waits, and its own time-out still applies: a call whose caller gave up is
+// withdrawn and never runs.
 TEST_P(LinkTest, ACallWhileAHandlerRunsIsHeldUntilTheHandlerReturns) {
   SlowItems items;
   auto server = serve(items);
@@ -586,8 +591,79 @@ TEST_P(LinkTest, ACallWhileAHandlerRunsIsHeldUntilTheHandlerReturns) {
   EXPECT_EQ(timedOut.number(), err::LinkTimeout);
   ASSERT_TRUE(held.ok()) << held.error().detail;
   EXPECT_EQ(*held, "reply");
-  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "poke ends one", "request text1", "request text1"}))
-      << "the held calls ran after the handler, in the order they came (the one whose caller gave up too)";
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "poke ends one", "request text1"}))
+      << "the held call ran after the handler; the one whose caller gave up never ran";
+}
+
+// A poke whose caller was told it failed (its time-out passed while the poke
+// was held) leaves no effect behind, however long the handler then runs.
+TEST_P(LinkTest, AHeldPokeWhoseCallerWasToldItFailedNeverRuns) {
+  SlowItems items;
+  auto server = serve(items);
+  AnyClient& first = client();
+  AnyClient& second = client();
+  ASSERT_TRUE(first.open("Pelhost|Form2", "slow").ok());
+  ASSERT_TRUE(second.open("Pelhost|Form2", "quick").ok());
+  first.setTimeoutMs(kGuardMs);
+  Status gaveUp = pel::Error{0, "the timer did not fire"};
+  soon([&] {
+    while (!items.entered()) QThread::yieldCurrentThread();
+    second.setTimeoutMs(300);
+    gaveUp = second.poke("given up");
+    items.letGo();
+  });
+  ASSERT_TRUE(first.poke("one").ok());
+  EXPECT_EQ(gaveUp.number(), err::LinkTimeout) << gaveUp.error().detail;
+  second.setTimeoutMs(kGuardMs);
+  ASSERT_TRUE(second.poke("later").ok());
+  EXPECT_EQ(items.seen(), (QStringList{"poke begins one", "poke ends one", "poke quick later"}));
+}
+
+// A patient client (pelmora's) gives up no call while the server answers its
+// withdrawal: a call held behind another's handler is sent again until it
+// runs, once; its own call handled past the time-out is waited for to its
+// end. It is told each time the server is found busy.
+TEST(PatientLink, WaitsWhileTheServerIsBusyAndRunsTheCallOnce) {
+  app();
+  pel::test::PrivateBus bus;
+  ASSERT_TRUE(bus.ok()) << bus.error();
+  struct Row {
+    const char* name;
+    const char* item;
+    QStringList seen;
+  } rows[] = {
+      {"held behind another's handler", "quick", {"poke begins one", "poke ends one", "poke quick patient"}},
+      {"its own call handled long", "slow", {"poke begins one", "poke ends one", "poke begins patient", "poke ends patient"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SlowItems items;
+    ServerThread server(bus.address(), items, {});
+    ASSERT_TRUE(server.status().ok());
+    pel::dde::PlainClient first(bus.address());
+    pel::dde::PlainClient patient(bus.address());
+    ASSERT_TRUE(first.open("Pelhost|Form2", "slow").ok());
+    ASSERT_TRUE(patient.open("Pelhost|Form2", r.item).ok());
+    patient.setTimeoutMs(200);
+    // Found busy the first time, the handler it waits for is let go: the
+    // first poke's, or the patient's own.
+    int busy = 0;
+    patient.waitWhileBusy([&] {
+      if (++busy == 1) items.letGo();
+    });
+    Status patientPoke = pel::Error{0, "the timer did not fire"};
+    std::unique_ptr<pel::EventLoop::Timer> timer = pel::EventLoop::current().makeTimer([&] {
+      timer->stop();
+      while (!items.entered()) QThread::yieldCurrentThread();
+      if (std::string_view(r.item) == "slow") items.letGo();
+      patientPoke = patient.poke("patient");
+    });
+    timer->start(0);
+    ASSERT_TRUE(first.poke("one").ok());
+    ASSERT_TRUE(patientPoke.ok()) << patientPoke.error().detail;
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(items.seen(), r.seen);
+  }
 }
 
 // However many calls come while a handler runs, they wait without growing the

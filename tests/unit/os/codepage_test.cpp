@@ -1,4 +1,5 @@
 #include "os/codepage.h"
+#include "rules/dospath.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -202,6 +203,39 @@ TEST(CodePage, HostNamesUseTheLosslessUtf8MappingWhateverTheCodePage) {
     const char raw[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
     const std::string bytes(raw, 2);
     ASSERT_EQ(pel::codepage::textToHostName(pel::codepage::hostNameToText(bytes)), bytes) << hex(bytes);
+  }
+}
+
+// A host name with a character a DOS name cannot hold is the DOS name with
+// that character carried as U+F700+b; a host name that holds such a carrier
+// itself keeps it, carried byte by byte.
+TEST(CodePage, HostNamesCarryTheCharactersADosNameCannotHold) {
+  struct Row {
+    const char* name;
+    std::string host;
+    std::string text;
+  } rows[] = {
+      {"a double quote", "a\"b.txt", "a\xEF\x9C\xA2" "b.txt"},
+      {"a control character", "a\x01" "b", "a\xEF\x9C\x81" "b"},
+      {"a tab and a newline", "\t\n", "\xEF\x9C\x89\xEF\x9C\x8A"},
+      {"DEL and a bar", "\x7F|", "\xEF\x9D\xBF\xEF\x9D\xBC"},
+      {"* : < > ? \\", "*:<>?\\", "\xEF\x9C\xAA\xEF\x9C\xBA\xEF\x9C\xBC\xEF\x9C\xBE\xEF\x9C\xBF\xEF\x9D\x9C"},
+      {"characters DOS names hold stay", "a b-c_d.e'f", "a b-c_d.e'f"},
+      {"a carrier in the name itself", "\xEF\x9C\xA2", "\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2"},
+      {"U+F741 carries no DOS character and stays", "\xEF\x9D\x81", "\xEF\x9D\x81"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(pel::codepage::hostNameToText(r.host), r.text) << r.name;
+    EXPECT_EQ(pel::codepage::textToHostName(r.text), r.host) << r.name;
+    EXPECT_TRUE(pel::dospath::isValidName(r.text)) << r.name;
+  }
+  for (int a = 0; a < 256; ++a) {
+    for (const std::string& tail : {std::string("\xEF\x9C"), std::string("\xEF\x9D"), std::string()}) {
+      for (int b = 0; b < 256; ++b) {
+        const std::string bytes = static_cast<char>(a) + tail + static_cast<char>(b);
+        ASSERT_EQ(pel::codepage::textToHostName(pel::codepage::hostNameToText(bytes)), bytes) << hex(bytes);
+      }
+    }
   }
 }
 
