@@ -25,14 +25,8 @@ py=/usr/bin/python3
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
 "$py" -c 'import Xlib' 2>/dev/null || { echo "python3-xlib is missing (apt-get install python3-xlib)" >&2; exit 1; }
 
-bare=$build/bench/bare_window
-if [[ ! -x $bare || $here/bare_window.cpp -nt $bare ]]; then
-  mkdir -p "$build/bench"
-  # shellcheck disable=SC2046
-  ${CXX:-c++} -std=c++20 -O2 -fPIC -o "$bare" "$here/bare_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
-fi
-
 . "$here/common.sh"
+bare=$(qt_program bare_window)
 
 virtual_display
 private_bus
