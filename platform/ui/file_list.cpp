@@ -200,7 +200,11 @@ void FileList::fillWidget() {
   auto* view = static_cast<QListWidget*>(widget());
   m_filling = true;
   view->clear();
-  for (const std::string& name : m_files) view->addItem(qt::str(name));
+  // All names in one insertion: the view lays out once, not once a name.
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(m_files.size()));
+  for (const std::string& name : m_files) names.push_back(qt::str(name));
+  view->addItems(names);
   if (m_listIndex >= 0) {
     view->setCurrentRow(m_listIndex);
     view->item(m_listIndex)->setSelected(true);
