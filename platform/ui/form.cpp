@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "ui/control.h"
 #include "ui/fonts_ahead.h"
 #include "ui/form_window.h"
+#include "ui/picture.h"
 #include "ui/qt_convert.h"
 #include "ui/screen.h"
 
@@ -39,7 +41,9 @@ namespace {
 const QIcon& sharedIcon(const std::string& resourcePath) {
   static std::map<std::string, QIcon> icons;
   auto it = icons.find(resourcePath);
-  if (it == icons.end()) it = icons.emplace(resourcePath, QIcon(qt::str(resourcePath))).first;
+  if (it == icons.end()) {
+    it = icons.emplace(resourcePath, QIcon(QPixmap::fromImage(readPicture(resourcePath)))).first;
+  }
   return it->second;
 }
 

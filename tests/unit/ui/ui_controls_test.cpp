@@ -789,7 +789,7 @@ TEST_F(ButtonsTest, AFormShowsItsBackColourBesideItsControls) {
 // Windows of one picture share one icon: it is decoded once, and what the
 // window system is given from it is kept once.
 TEST_F(ButtonsTest, WindowsOfOnePictureShareOneIcon) {
-  const std::string picture = PEL_SOURCE_DIR "/resources/pelhost.ico";
+  const std::string picture = PEL_SOURCE_DIR "/resources/pelhost.png";
   Form first("Form1");
   Form second("Form1");
   first.setIcon(picture);
