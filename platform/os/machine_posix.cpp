@@ -172,17 +172,16 @@ std::optional<std::string> findEntry(const std::string& folder, const std::strin
   std::vector<std::string> texts;
   texts.reserve(hostNames.size());
   for (const std::string& h : hostNames) texts.push_back(codepage::hostNameToText(h));
-  const std::string wanted = dospath::foldCase(name);
   std::optional<std::size_t> best;
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    if (dospath::foldCase(texts[k]) == wanted && (!best || hostNames[k] < hostNames[*best])) best = k;
+    if (dospath::equalsIgnoringCase(texts[k], name) && (!best || hostNames[k] < hostNames[*best])) best = k;
   }
   if (best) return hostNames[*best];
   // Every alias holds a '~'; without one there is nothing more to look for.
   if (name.find('~') == std::string::npos) return std::nullopt;
   const auto aliases = shortname::aliasesFor(texts);
   for (std::size_t k = 0; k < aliases.size(); ++k) {
-    if (aliases[k] && dospath::foldCase(*aliases[k]) == wanted) return hostNames[k];
+    if (aliases[k] && dospath::equalsIgnoringCase(*aliases[k], name)) return hostNames[k];
   }
   return std::nullopt;
 }

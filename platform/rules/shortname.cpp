@@ -122,20 +122,37 @@ std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string
   std::vector<std::string> folded(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) folded[k] = dospath::foldCase(names[k]);
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return names[a] < names[b];
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : names[a] < names[b];
   });
-  // One run of numbers for each cut base, extension and digit count.
+  // One run of numbers for each cut base, extension and digit count; and for
+  // each six-letter base and extension, the first digit count whose run may
+  // still have room (the names that share them walk the same runs, and a run
+  // full once stays full).
   std::unordered_map<std::string, NumberRun> runs;
+  std::unordered_map<std::string, std::size_t> firstOpen;
+  runs.reserve(names.size());
+  taken.reserve(names.size() * 2);
+  std::string key;
   for (std::size_t k : order) {
     const std::string& name = names[k];
     if (name.empty() || name == "." || name == ".." || isShortName(name)) continue;
     const Parts parts = aliasParts(name);
+    key.assign(std::string_view(parts.base).substr(0, keptFor(1)));
+    key += '.';
+    key += parts.ext;
+    std::size_t& open = firstOpen[key];
+    if (open == 0) open = 1;
     int lowest = 1;
-    for (std::size_t digits = 1;; ++digits) {
+    for (std::size_t d = 1; d < open; ++d) lowest *= 10;
+    for (std::size_t digits = open;; ++digits) {
       const int highest = digits >= 10 ? std::numeric_limits<int>::max() : lowest * 10 - 1;
       const std::string_view kept = std::string_view(parts.base).substr(0, keptFor(digits));
-      NumberRun& run = runs[std::string(kept) + '.' + parts.ext + '~' + std::to_string(digits)];
+      key.assign(kept);
+      key += '.';
+      key += parts.ext;
+      key += static_cast<char>('0' + digits);  // the base holds no period: one key, one run
+      NumberRun& run = runs[key];
       if (run.next == 0) run.next = lowest;
       for (; run.next <= highest && run.next > 0; ++run.next) {
         std::string alias = makeAlias(kept, parts.ext, run.next);
@@ -148,6 +165,7 @@ std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string
         ++run.next;
         break;
       }
+      open = digits + 1;
       lowest = highest + 1;
     }
   }
