@@ -7,6 +7,8 @@
 #                               QFileDialog::getOpenFileName
 #   Save dialog (pelstore)      a bare window of its size (452 x 272), and
 #                               QFileDialog::getSaveFileName
+#                               and bench/plain_save_dialog.cpp, the same
+#                               widgets made with plain Qt
 #   the editor's splash         a bare window showing the same picture
 #   (pelhost)                   stretched over the same square (512 x 512):
 #                               bench/bare_picture.cpp
@@ -34,6 +36,7 @@ command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&
 bare=$(qt_program bare_window)
 qt=$(qt_program qt_file_dialog)
 picture=$(qt_program bare_picture)
+plain=$(qt_program plain_save_dialog)
 
 virtual_display
 private_bus
@@ -51,6 +54,7 @@ FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$runs" \
   "Save dialog" "$build/medium/pelstore.exe" \
   "bare window 452x272" "$bare 452 272" \
   "Qt save dialog" "$qt save" \
+  "plain Qt Save dialog" "$plain" \
   "splash" "$build/medium/pelhost.exe" \
   "bare picture 512x512" "$picture $here/../resources/splash.bmp 512"
 
@@ -67,5 +71,6 @@ for what in ("frame", "map"):
     ratio("Open window", "Qt open dialog", what, 0.6 if what == "frame" else None)
     ratio("Save dialog", "bare window 452x272", what, 1.3 if what == "frame" else None)
     ratio("Save dialog", "Qt save dialog", what, 0.6 if what == "frame" else None)
+    ratio("plain Qt Save dialog", "bare window 452x272", what, None)
     ratio("splash", "bare picture 512x512", what, 1.15 if what == "frame" else None)
 PY

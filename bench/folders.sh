@@ -58,7 +58,8 @@ t = json.load(open(sys.argv[1])); n = int(sys.argv[2])
 for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dialog")):
     for what in ("frame", "map"):
         q = t[ours][what] / t[qt][what]
-        goal = f" (target <= 1.0 at 5,000 and 10,000) {'ok' if q <= 1.0 else 'MISSED'}" if n in (5000, 10000) else ""
+        goal = (f" (target <= 1.0 at 5,000 and 10,000) {'ok' if q <= 1.0 else 'MISSED'}" if n in (5000, 10000)
+                else " (no target at this size)")
         print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{goal}")
 PY
   rm -rf "$folder"
