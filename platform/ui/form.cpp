@@ -42,7 +42,13 @@ const QIcon& sharedIcon(const std::string& resourcePath) {
   static std::map<std::string, QIcon> icons;
   auto it = icons.find(resourcePath);
   if (it == icons.end()) {
-    it = icons.emplace(resourcePath, QIcon(QPixmap::fromImage(readPicture(resourcePath)))).first;
+    QIcon icon(QPixmap::fromImage(readPicture(resourcePath)));
+    // The small drawing of the same picture, where there is one.
+    if (const std::size_t dot = resourcePath.rfind('.'); dot != std::string::npos) {
+      const QImage small = readPicture(resourcePath.substr(0, dot) + "_16" + resourcePath.substr(dot));
+      if (!small.isNull()) icon.addPixmap(QPixmap::fromImage(small));
+    }
+    it = icons.emplace(resourcePath, icon).first;
   }
   return it->second;
 }

@@ -44,7 +44,8 @@ TEST(PictureTest, TheSuitesPicturesLoadNoImagePlugin) {
   };
   const Row rows[] = {{"splash.bmp", 0, 0},     {"pelhost.png", 32, 32},      {"floppy.png", 32, 32},
                       {"cdrom.png", 32, 32},    {"window.png", 32, 32},       {"folder_open.png", 16, 16},
-                      {"folder_closed.png", 16, 16}, {"drive_floppy.png", 16, 16}, {"drive_hard.png", 16, 16}};
+                      {"folder_closed.png", 16, 16}, {"drive_floppy.png", 16, 16}, {"drive_hard.png", 16, 16},
+                      {"pelhost_16.png", 16, 16},   {"cdrom_16.png", 16, 16}};
   for (const Row& r : rows) {
     const std::string path = std::string(PEL_SOURCE_DIR "/resources/") + r.file;
     const QImage image = readPicture(path);
@@ -61,7 +62,10 @@ TEST(PictureTest, TheSuitesPicturesLoadNoImagePlugin) {
   splash.setBounds({0, 0, 1500, 1500});
   EXPECT_GT(splash.pictureWidth(), 0);
   form.show();
-  EXPECT_FALSE(form.window()->windowIcon().isNull());
+  // The editor's icon offers its small drawing beside the large one.
+  const QList<QSize> sizes = form.window()->windowIcon().availableSizes();
+  EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+  EXPECT_TRUE(sizes.contains(QSize(16, 16)));
   EXPECT_EQ(imagePluginsLoaded(), "");
 }
 
