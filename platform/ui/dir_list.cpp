@@ -166,7 +166,7 @@ Status DirList::setPath(std::string_view text) {
   Result<dospath::FullPath> folder = listFolder(text, m_path);
   if (!folder) return folder.status();
   const bool changed = !dospath::equalsIgnoringCase(folder->text(), m_path.text());
-  // The folder it shows keeps the spelling it had; it is only read again.
+  // The folder it shows keeps the spelling it had; it is only listed again.
   Status shown = show(changed ? *folder : m_path, Reading::Shared);
   if (!shown) return shown;
   if (changed && onChange) onChange();
