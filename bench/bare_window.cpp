@@ -1,7 +1,9 @@
-// The baseline of bench/pick_startup.sh: a bare Qt Widgets program that shows
-// one empty window of pelpick's size (193 x 373 pixels, the inside of "Open")
-// and waits, so that both are timed alike from their start until the window
-// is shown.
+// The baseline of bench/pick_startup.sh and bench/first_frames.sh: a bare Qt
+// Widgets program that shows one empty window and waits, so that it is timed
+// as the programs are, from its start until the window is shown and drawn.
+// The size is pelpick's inside (193 x 373 pixels) unless given:
+//
+//   bare_window [WIDTH HEIGHT]
 
 #include <QApplication>
 #include <QWidget>
@@ -10,7 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle("bare window");
-  window.resize(193, 373);
+  window.resize(argc > 2 ? atoi(argv[1]) : 193, argc > 2 ? atoi(argv[2]) : 373);
   window.show();
   return app.exec();
 }

@@ -38,3 +38,16 @@ has_owner() {
 }
 
 wait_for_name() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }
+
+# qt_program NAME: bench/NAME.cpp, a plain Qt Widgets program, compiled with
+# -O2 into the build's bench/ folder when missing or older than its source;
+# prints its path.
+qt_program() {
+  local out=$build/bench/$1
+  if [[ ! -x $out || $here/$1.cpp -nt $out ]]; then
+    mkdir -p "$build/bench"
+    # shellcheck disable=SC2046
+    ${CXX:-c++} -std=c++20 -O2 -fPIC -o "$out" "$here/$1.cpp" $(pkg-config --cflags --libs Qt6Widgets) >&2
+  fi
+  echo "$out"
+}

@@ -11,6 +11,11 @@
 #                           Qt Widgets window
 #   bench/host_soak.sh      the editor's memory over 1200 windows, against a
 #                           bare Qt program, and the link's over 20,000 calls
+#   bench/first_frames.sh   the first frame of the Open window, the Save dialog
+#                           and the splash, against bare Qt and Qt's dialog
+#   bench/folders.sh        the Open window and the Save dialog in folders of
+#                           up to 100,000 names, against Qt's dialog
+#   bench/tilde_poke.sh     a poke of an 8.3 path in 10,000 names
 #
 #   bench/run.sh [build-dir]          # default: build
 #
@@ -29,7 +34,7 @@ echo "qt: $(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failed=()
-for bench in host link_client save pick_startup host_soak; do
+for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke; do
   script=$here/$bench.sh
   if [[ ! -x $script ]]; then
     echo

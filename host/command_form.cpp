@@ -14,7 +14,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.setMinButton(false);
   m_form.setMaxButton(false);
   m_form.setShowInTaskbar(false);
-  m_form.setIcon(":/pelhost.ico");
+  m_form.setIcon(":/pelhost.png");
   m_text2.setVisible(false);
   m_text1.setVisible(false);
   m_text1.setMultiLine(true);

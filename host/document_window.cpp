@@ -38,7 +38,7 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_form.setBackColor(ui::color::WindowBackground);
   m_form.setForeColor(ui::color::WindowText);
   m_form.setFont({"MS Sans Serif", 8.25, true});
-  m_form.setIcon(":/pelhost.ico");
+  m_form.setIcon(":/pelhost.png");
   m_text1.setBounds({0, 0, 7335, 5415});
   m_text1.setMultiLine(true);
   m_text1.setVerticalScrollBar(true);

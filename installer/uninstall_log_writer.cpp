@@ -39,7 +39,7 @@ pel::Status writeUninstallLog(const std::string& mediumFolder, const std::string
   const std::string folder = machine::dosPath(*folderHost).text();
   pel::Result<pel::dospath::FullPath> resolved = machine::resolve(folder);
   if (!resolved) return resolved.error();
-  pel::Result<std::vector<machine::Entry>> listed = machine::list(*resolved);
+  pel::Result<std::vector<machine::Entry>> listed = machine::list(*resolved, machine::Aliases::Without);
   if (!listed) return listed.error();
   for (const machine::Entry& e : *listed) {
     if (e.isDirectory) continue;

@@ -9,7 +9,8 @@ It writes, beside itself:
   floppy.ico   32x32, 16 colours: floppy disk (pelstore)
   cdrom.ico    32x32 + 16x16, 16 colours: compact disc (setup)
   window.ico   32x32, 16 colours: generic window (the small programs)
-  and a 32x32 RGBA PNG of each icon for Linux desktops;
+  and a 32x32 RGBA PNG of each icon for Linux desktops (pelhost_16.png and
+  cdrom_16.png: the 16x16 drawings too, for the windows' own icons);
   folder_open.png, folder_closed.png, drive_floppy.png, drive_hard.png
                16x16 RGBA PNG, 16 colours: the pictures of the directory
                and drive lists
@@ -729,6 +730,8 @@ def main():
             assert len(g) == len(g[0]), name
         write_ico(os.path.join(HERE, name + ".ico"), grids, VGA16)
         write_png(os.path.join(HERE, name + ".png"), grids[0], VGA16)
+        if len(grids) > 1:  # the small drawing too, for the window's own icon
+            write_png(os.path.join(HERE, name + "_16.png"), grids[1], VGA16)
     pictures = {
         "folder_closed": folder_closed(),
         "folder_open": folder_open(),

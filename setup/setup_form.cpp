@@ -39,7 +39,7 @@ SetupForm::SetupForm() {
   m_form.setBorderStyle(ui::BorderStyle::FixedSingle);
   m_form.setMinButton(false);
   m_form.setMaxButton(false);
-  m_form.setIcon(":/cdrom.ico");
+  m_form.setIcon(":/cdrom.png");
   m_form.setLeft(1890);
   m_form.setTop(330);
   m_form.setClientSize(ClientWidth, ClientHeight);

@@ -4,9 +4,12 @@
 // one message box. Its command line is not read.
 
 #include "dialogs/application.h"
+#include "ui/fonts_ahead.h"
 #include "store_form.h"
 
 int main(int argc, char** argv) {
+  // The Save dialog is shown at once: its fonts are read while the display opens.
+  pel::ui::readFontsAhead();
   pel::dialogs::Application app(argc, argv, "pelstore", "pelstore");
   pelstore::StoreForm form1;
   // Every path of the load event ends the process.

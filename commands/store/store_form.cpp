@@ -16,7 +16,7 @@ StoreForm::StoreForm() {
   m_form.setCaption("Store Under (1.0 Beta 4)");
   m_form.setBorderStyle(ui::BorderStyle::FixedSingle);
   m_form.setMaxButton(false);
-  m_form.setIcon(":/floppy.ico");
+  m_form.setIcon(":/floppy.png");
   m_text2.setMultiLine(true);
   m_form.onLoad = [this] { load(); };
 }

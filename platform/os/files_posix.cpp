@@ -541,7 +541,7 @@ Status kill(std::string_view dosPattern) {
   if (!folder) return folder.error();
   Result<std::string> host = machine::hostPath(*folder);
   if (!host) return host.error();
-  Result<std::vector<machine::Entry>> entries = machine::list(*folder);
+  Result<std::vector<machine::Entry>> entries = machine::list(*folder, machine::Aliases::With);
   if (!entries) return entries.error();
   bool matched = false;
   Status first;

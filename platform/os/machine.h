@@ -48,14 +48,16 @@ Result<std::string> hostPathOf(std::string_view path);
 // The DOS path of a host path (the longest match among the drives, else Z:).
 dospath::FullPath dosPath(std::string_view hostPath);
 
-// The long names of a folder's entries, sorted without regard to case, and their
-// 8.3 aliases (nullopt where a name needs none).
+// The long names of a folder's entries, sorted without regard to case, and,
+// when asked for, their 8.3 aliases (nullopt where a name needs none, and
+// always without them). One pass over the folder however many names it holds.
 struct Entry {
   std::string name;
   std::optional<std::string> alias;
   bool isDirectory = false;
 };
-Result<std::vector<Entry>> list(const dospath::FullPath& folder);
+enum class Aliases { Without, With };
+Result<std::vector<Entry>> list(const dospath::FullPath& folder, Aliases aliases);
 
 // The current drive and directories of this process.
 const dospath::CurrentDirs& current();

@@ -177,17 +177,16 @@ std::optional<std::string> findEntry(const std::string& folder, const std::strin
   std::vector<std::string> texts;
   texts.reserve(hostNames.size());
   for (const std::string& h : hostNames) texts.push_back(codepage::hostNameToText(h));
-  const std::string wanted = dospath::foldCase(name);
   std::optional<std::size_t> best;
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    if (dospath::foldCase(texts[k]) == wanted && (!best || hostNames[k] < hostNames[*best])) best = k;
+    if (dospath::equalsIgnoringCase(texts[k], name) && (!best || hostNames[k] < hostNames[*best])) best = k;
   }
   if (best) return hostNames[*best];
   // Every alias holds a '~'; without one there is nothing more to look for.
   if (name.find('~') == std::string::npos) return std::nullopt;
   const auto aliases = shortname::aliasesFor(texts);
   for (std::size_t k = 0; k < aliases.size(); ++k) {
-    if (aliases[k] && dospath::foldCase(*aliases[k]) == wanted) return hostNames[k];
+    if (aliases[k] && dospath::equalsIgnoringCase(*aliases[k], name)) return hostNames[k];
   }
   return std::nullopt;
 }
@@ -315,7 +314,7 @@ dospath::FullPath dosPath(std::string_view host) {
   return out;
 }
 
-Result<std::vector<Entry>> list(const dospath::FullPath& folder) {
+Result<std::vector<Entry>> list(const dospath::FullPath& folder, Aliases aliases) {
   Result<std::string> host = hostPath(folder);
   if (!host) return host.error();
   DIR* d = ::opendir(host->c_str());
@@ -325,7 +324,6 @@ Result<std::vector<Entry>> list(const dospath::FullPath& folder) {
     return files::fromErrno(e, *host);
   }
   std::vector<Entry> entries;
-  std::vector<std::string> hostNames;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
@@ -339,17 +337,24 @@ Result<std::vector<Entry>> list(const dospath::FullPath& folder) {
     entries.push_back(std::move(entry));
   }
   ::closedir(d);
-  std::vector<std::string> names;
-  names.reserve(entries.size());
-  for (const Entry& e : entries) names.push_back(e.name);
-  const auto aliases = shortname::aliasesFor(names);
-  for (std::size_t k = 0; k < entries.size(); ++k) entries[k].alias = aliases[k];
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    const std::string fa = dospath::foldCase(a.name);
-    const std::string fb = dospath::foldCase(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+  if (aliases == Aliases::With) {
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const Entry& e : entries) names.push_back(e.name);
+    const auto found = shortname::aliasesFor(names);
+    for (std::size_t k = 0; k < entries.size(); ++k) entries[k].alias = found[k];
+  }
+  // Sorted by the names folded once each, not once a comparison.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) keys.emplace_back(dospath::foldCase(entries[k].name), k);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : entries[a.second].name < entries[b.second].name;
   });
-  return entries;
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+  return sorted;
 }
 
 const dospath::CurrentDirs& current() { return currentDirs(); }

@@ -1,6 +1,7 @@
 #include "rules/dospath.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace pel::dospath {
 namespace {
@@ -10,6 +11,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Splits UTF-8 text into code points. A byte that does not start a well-formed
 // sequence stands for itself, so every byte string has a decoding.
@@ -196,8 +198,32 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && foldCase(a) == foldCase(b);
 }
 
+namespace {
+
+// "*" and then plain ASCII text that does not end in a period ("*.txt"): the
+// name ends in that text, letter case aside. ASCII characters are each one
+// byte of a name's text, and a byte that is none never decodes to one, so the
+// bytes answer as the decoded characters would, without decoding a name of a
+// large folder or allocating for it.
+std::optional<bool> endsAsPattern(std::string_view name, std::string_view pattern) {
+  if (pattern.size() < 2 || pattern.front() != '*' || pattern.back() == '.') return std::nullopt;
+  const std::string_view tail = pattern.substr(1);
+  for (char c : tail) {
+    if (c == '*' || c == '?' || static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+  }
+  if (name.size() < tail.size()) return false;
+  const std::string_view end = name.substr(name.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (lowerAscii(end[i]) != lowerAscii(tail[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (pattern == "*" || pattern == "*.*") return true;
+  if (std::optional<bool> ends = endsAsPattern(name, pattern)) return *ends;
   const std::u32string n = decode(foldCase(name));
   const std::u32string p = decode(foldCase(pattern));
   if (matchFrom(n, p)) return true;

@@ -1,8 +1,10 @@
 #include "rules/shortname.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "rules/dospath.h"
 
@@ -68,13 +70,30 @@ Parts aliasParts(std::string_view name) {
   return p;
 }
 
-std::string makeAlias(const Parts& p, int number) {
-  const std::string tail = "~" + std::to_string(number);
-  const std::size_t keep = tail.size() >= 8 ? 1 : 8 - tail.size();
-  std::string out = p.base.substr(0, std::min(keep, p.base.size())) + tail;
-  if (!p.ext.empty()) out += "." + p.ext;
+// The part of an alias before its number's tilde: the base cut so that the
+// alias keeps to eight characters ("DOCUME" for ~1 to ~9, "DOCUM" for ~10 to
+// ~99, ...; one character at the least).
+std::size_t keptFor(std::size_t digits) {
+  const std::size_t tail = digits + 1;
+  return tail >= 8 ? 1 : 8 - tail;
+}
+
+std::string makeAlias(std::string_view kept, const std::string& ext, int number) {
+  std::string out(kept);
+  out += '~';
+  out += std::to_string(number);
+  if (!ext.empty()) out += "." + ext;
   return out;
 }
+
+// The numbers of one digit count (1 to 9, 10 to 99, ...) of one cut base and
+// extension that are taken already, from the lowest up: `next` is the first
+// one not known to be taken. Each name takes the lowest number not taken, so
+// the numbers below `next` stay taken and each is looked at once, however many
+// names share the stem.
+struct NumberRun {
+  int next = 0;
+};
 
 }  // namespace
 
@@ -94,7 +113,7 @@ bool isShortName(std::string_view name) {
 std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string>& names) {
   std::vector<std::optional<std::string>> out(names.size());
   // Names that are short already hold their own form; no alias may take it.
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   for (const std::string& n : names) {
     if (isShortName(n)) taken.insert(upperAscii(n));
   }
@@ -103,19 +122,51 @@ std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string
   std::vector<std::string> folded(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) folded[k] = dospath::foldCase(names[k]);
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return names[a] < names[b];
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : names[a] < names[b];
   });
+  // One run of numbers for each cut base, extension and digit count; and for
+  // each six-letter base and extension, the first digit count whose run may
+  // still have room (the names that share them walk the same runs, and a run
+  // full once stays full).
+  std::unordered_map<std::string, NumberRun> runs;
+  std::unordered_map<std::string, std::size_t> firstOpen;
+  runs.reserve(names.size());
+  taken.reserve(names.size() * 2);
+  std::string key;
   for (std::size_t k : order) {
     const std::string& name = names[k];
     if (name.empty() || name == "." || name == ".." || isShortName(name)) continue;
     const Parts parts = aliasParts(name);
-    for (int number = 1;; ++number) {
-      std::string alias = makeAlias(parts, number);
-      if (taken.insert(alias).second) {
-        out[k] = std::move(alias);
+    key.assign(std::string_view(parts.base).substr(0, keptFor(1)));
+    key += '.';
+    key += parts.ext;
+    std::size_t& open = firstOpen[key];
+    if (open == 0) open = 1;
+    int lowest = 1;
+    for (std::size_t d = 1; d < open; ++d) lowest *= 10;
+    for (std::size_t digits = open;; ++digits) {
+      const int highest = digits >= 10 ? std::numeric_limits<int>::max() : lowest * 10 - 1;
+      const std::string_view kept = std::string_view(parts.base).substr(0, keptFor(digits));
+      key.assign(kept);
+      key += '.';
+      key += parts.ext;
+      key += static_cast<char>('0' + digits);  // the base holds no period: one key, one run
+      NumberRun& run = runs[key];
+      if (run.next == 0) run.next = lowest;
+      for (; run.next <= highest && run.next > 0; ++run.next) {
+        std::string alias = makeAlias(kept, parts.ext, run.next);
+        if (taken.insert(alias).second) {
+          out[k] = std::move(alias);
+          break;
+        }
+      }
+      if (out[k]) {
+        ++run.next;
         break;
       }
+      open = digits + 1;
+      lowest = highest + 1;
     }
   }
   return out;

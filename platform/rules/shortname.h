@@ -26,7 +26,9 @@ bool isShortName(std::string_view name);
 // The aliases of the names of one folder, in the order the names are given
 // (names that would collide get ~1, ~2 ... in the order of the names sorted
 // without regard to case, so the result never depends on the disk). An entry
-// is nullopt for a name that needs no alias.
+// is nullopt for a name that needs no alias. One pass over the sorted names:
+// each name takes the lowest free number of its stem, and the numbers known
+// taken are never looked at again, so a folder of n names costs n log n.
 std::vector<std::optional<std::string>> aliasesFor(const std::vector<std::string>& names);
 
 }  // namespace pel::shortname

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "os/codepage.h"
+#include "ui/folder_reading.h"
 #include "ui/list_pictures.h"
 #include "os/machine.h"
 #include "ui/qt_convert.h"
@@ -123,16 +124,16 @@ Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullP
 DirList::DirList(Form& form, std::string name) : Control(form, std::move(name)) {
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
-  if (!show(m_path)) {
+  if (!show(m_path, Reading::Shared)) {
     dospath::FullPath root{here.drive, {}};
-    if (!show(root)) m_path = root;  // nothing to show: an empty list at the root
+    if (!show(root, Reading::Shared)) m_path = root;  // nothing to show: an empty list at the root
   }
 }
 
 DirList::~DirList() = default;
 
-Status DirList::show(const dospath::FullPath& folder) {
-  Result<std::vector<machine::Entry>> entries = machine::list(folder);
+Status DirList::show(const dospath::FullPath& folder, Reading how) {
+  Result<std::shared_ptr<const FolderEntries>> entries = readFolder(folder, how);
   if (!entries) return listError(entries.error());
   Result<std::string> host = machine::hostPath(folder);
   if (!host) return listError(host.error());
@@ -152,7 +153,7 @@ Status DirList::show(const dospath::FullPath& folder) {
   m_ancestors.insert(m_ancestors.end(), names.begin(), names.end());
 
   m_subfolders.clear();
-  for (const machine::Entry& e : *entries) {
+  for (const machine::Entry& e : **entries) {
     if (e.isDirectory && !e.name.starts_with('.')) m_subfolders.push_back(e.name);
   }
   m_path = folder;
@@ -165,8 +166,8 @@ Status DirList::setPath(std::string_view text) {
   Result<dospath::FullPath> folder = listFolder(text, m_path);
   if (!folder) return folder.status();
   const bool changed = !dospath::equalsIgnoringCase(folder->text(), m_path.text());
-  // The folder it shows keeps the spelling it had; it is only read again.
-  Status shown = show(changed ? *folder : m_path);
+  // The folder it shows keeps the spelling it had; it is only listed again.
+  Status shown = show(changed ? *folder : m_path, Reading::Shared);
   if (!shown) return shown;
   if (changed && onChange) onChange();
   return {};
@@ -195,12 +196,12 @@ void DirList::setListIndex(int index) {
 }
 
 void DirList::refresh() {
-  if (show(m_path)) return;
+  if (show(m_path, Reading::Fresh)) return;
   // The folder has gone: the list climbs to the nearest one that is there.
   dospath::FullPath up = m_path;
   while (!up.parts.empty()) {
     up.parts.pop_back();
-    if (show(up)) {
+    if (show(up, Reading::Fresh)) {
       if (onChange) onChange();
       return;
     }

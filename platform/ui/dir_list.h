@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/folder_reading.h"
 #include "rules/dospath.h"
 #include "rules/result.h"
 
@@ -45,8 +46,9 @@ class DirList : public Control {
   // The full path, "C:\WINDOWS" (the root is "C:\").
   std::string path() const { return m_path.text(); }
   // Moves to a folder (see listFolder); on failure the list stays where it is.
-  // Setting the folder it shows (in any spelling) reads it again, keeps the
-  // path as it was and fires nothing.
+  // Setting the folder it shows (in any spelling) keeps the path as it was,
+  // fires nothing, and reads the folder again unless it was read since the
+  // thread last waited for events (ui/folder_reading.h).
   Status setPath(std::string_view text);
 
   int listCount() const { return static_cast<int>(m_subfolders.size()); }
@@ -55,7 +57,7 @@ class DirList : public Control {
   int listIndex() const { return m_listIndex; }
   void setListIndex(int index);
 
-  // Reads the current folder's subfolders again.
+  // Reads the current folder's subfolders again, whenever it was read.
   void refresh();
 
   std::function<void()> onChange;
@@ -67,7 +69,7 @@ class DirList : public Control {
   void syncWidget() override;
 
  private:
-  Status show(const dospath::FullPath& folder);
+  Status show(const dospath::FullPath& folder, Reading how);
   void enter(int index);
   void fillWidget();
   int rowOf(int index) const { return index + static_cast<int>(m_path.parts.size()) + 1; }

@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "ui/dir_list.h"
+#include "ui/folder_reading.h"
 #include "os/machine.h"
 #include "ui/qt_convert.h"
 
@@ -58,13 +59,13 @@ class FileView : public QListWidget {
 FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
-  (void)show(m_path);  // a folder that cannot be read shows no files
+  (void)show(m_path, Reading::Shared);  // a folder that cannot be read shows no files
 }
 
 FileList::~FileList() = default;
 
-Status FileList::show(const dospath::FullPath& folder) {
-  Result<std::vector<machine::Entry>> entries = machine::list(folder);
+Status FileList::show(const dospath::FullPath& folder, Reading how) {
+  Result<std::shared_ptr<const FolderEntries>> entries = readFolder(folder, how);
   if (!entries) {
     Error e = entries.error();
     if (e.number == err::DiskNotReady) e.number = err::DeviceUnavailable;
@@ -72,7 +73,7 @@ Status FileList::show(const dospath::FullPath& folder) {
   }
   const std::vector<std::string> patterns = patternsOf(m_pattern);
   m_files.clear();
-  for (const machine::Entry& e : *entries) {
+  for (const machine::Entry& e : **entries) {
     if (e.isDirectory || e.name.starts_with('.')) continue;
     for (const std::string& p : patterns) {
       if (dospath::matchesPattern(e.name, p)) {
@@ -89,7 +90,7 @@ Status FileList::show(const dospath::FullPath& folder) {
 
 Status FileList::moveTo(const dospath::FullPath& folder) {
   const bool changed = !dospath::equalsIgnoringCase(folder.text(), m_path.text());
-  Status shown = show(folder);
+  Status shown = show(folder, Reading::Shared);
   if (!shown) return shown;
   if (changed && onPathChange) onPathChange();
   return {};
@@ -104,7 +105,7 @@ Status FileList::setPath(std::string_view text) {
 void FileList::setPattern(std::string pattern) {
   const bool changed = pattern != m_pattern;
   m_pattern = std::move(pattern);
-  if (!show(m_path)) {
+  if (!show(m_path, Reading::Shared)) {
     m_files.clear();
     m_listIndex = -1;
     if (widget()) fillWidget();
@@ -163,7 +164,7 @@ void FileList::setListIndex(int index) {
 
 void FileList::refresh() {
   const std::string selected = fileName();
-  if (!show(m_path)) return;
+  if (!show(m_path, Reading::Fresh)) return;
   for (int i = 0; i < listCount(); ++i) {
     if (m_files[static_cast<std::size_t>(i)] == selected) setListIndex(i);
   }
@@ -199,7 +200,11 @@ void FileList::fillWidget() {
   auto* view = static_cast<QListWidget*>(widget());
   m_filling = true;
   view->clear();
-  for (const std::string& name : m_files) view->addItem(qt::str(name));
+  // All names in one insertion: the view lays out once, not once a name.
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(m_files.size()));
+  for (const std::string& name : m_files) names.push_back(qt::str(name));
+  view->addItems(names);
   if (m_listIndex >= 0) {
     view->setCurrentRow(m_listIndex);
     view->item(m_listIndex)->setSelected(true);

@@ -12,6 +12,10 @@
 // to it (arrows, Home, End, Page Up and Down), also onto the entry that only
 // carries the focus mark; a double-click fires the double-click event after
 // the click. Enter on the list is the form's: it goes to the default button.
+//
+// Moving to a folder, or a new pattern, lists the folder as the lists read it
+// since the thread last waited for events (ui/folder_reading.h); refresh()
+// reads it again.
 
 #include <functional>
 #include <memory>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/folder_reading.h"
 #include "rules/dospath.h"
 #include "rules/result.h"
 
@@ -55,7 +60,7 @@ class FileList : public Control {
   int listIndex() const { return m_listIndex; }
   void setListIndex(int index);
 
-  // Reads the folder again.
+  // Reads the folder again, whenever it was read.
   void refresh();
 
   std::function<void()> onClick;
@@ -68,7 +73,7 @@ class FileList : public Control {
   void syncWidget() override;
 
  private:
-  Status show(const dospath::FullPath& folder);
+  Status show(const dospath::FullPath& folder, Reading how);
   Status moveTo(const dospath::FullPath& folder);
   void fillWidget();
 

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ui/fonts_ahead.h"
 #include "ui/form_keys.h"
 #include "ui/form_window.h"
+#include "ui/picture.h"
 #include "ui/qt_convert.h"
 #include "ui/screen.h"
 
@@ -40,7 +42,15 @@ namespace {
 const QIcon& sharedIcon(const std::string& resourcePath) {
   static std::map<std::string, QIcon> icons;
   auto it = icons.find(resourcePath);
-  if (it == icons.end()) it = icons.emplace(resourcePath, QIcon(qt::str(resourcePath))).first;
+  if (it == icons.end()) {
+    QIcon icon(QPixmap::fromImage(readPicture(resourcePath)));
+    // The small drawing of the same picture, where there is one.
+    if (const std::size_t dot = resourcePath.rfind('.'); dot != std::string::npos) {
+      const QImage small = readPicture(resourcePath.substr(0, dot) + "_16" + resourcePath.substr(dot));
+      if (!small.isNull()) icon.addPixmap(QPixmap::fromImage(small));
+    }
+    it = icons.emplace(resourcePath, icon).first;
+  }
   return it->second;
 }
 

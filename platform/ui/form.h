@@ -44,6 +44,9 @@ class Form {
   void setMinButton(bool on);
   void setMaxButton(bool on);
   void setShowInTaskbar(bool on);
+  // A PNG (":/pelhost.png"); a 16 x 16 drawing of it beside it, named with
+  // "_16" before the ending (":/pelhost_16.png"), is offered to the window
+  // system too.
   void setIcon(std::string resourcePath);
   void setFont(Font font);
   void setBackColor(Color c);

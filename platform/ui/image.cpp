@@ -1,10 +1,9 @@
 #include "ui/image.h"
 
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
-#include "ui/qt_convert.h"
+#include "ui/picture.h"
 
 namespace pel::ui {
 
@@ -15,8 +14,8 @@ void Image::setPicture(std::string resourcePath) {
   if (widget()) syncWidget();
 }
 
-int Image::pictureWidth() const { return QImageReader(qt::str(m_picture)).size().width(); }
-int Image::pictureHeight() const { return QImageReader(qt::str(m_picture)).size().height(); }
+int Image::pictureWidth() const { return pictureSize(m_picture).width(); }
+int Image::pictureHeight() const { return pictureSize(m_picture).height(); }
 
 QWidget* Image::createWidget(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -27,7 +26,7 @@ QWidget* Image::createWidget(QWidget* parent) {
 void Image::syncWidget() {
   auto* label = static_cast<QLabel*>(widget());
   label->setScaledContents(m_stretch);
-  label->setPixmap(QPixmap(qt::str(m_picture)));
+  label->setPixmap(QPixmap::fromImage(readPicture(m_picture)));
 }
 
 }  // namespace pel::ui

@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "ui/picture.h"
+
 // pel_ui is a static library: the call below is what makes the linker keep the
 // pictures' resource object (pel_resources_lists) in each program.
 static void registerListPictures() { Q_INIT_RESOURCE(list_pictures); }
@@ -10,13 +12,14 @@ static void registerListPictures() { Q_INIT_RESOURCE(list_pictures); }
 namespace pel::ui::pictures {
 namespace {
 
-// A plain PNG read by Qt itself: no icon engine or theme is asked. A selected
+// A plain PNG read by Qt itself (ui/picture.h): no icon engine, theme or image
+// plugin is asked. A selected
 // entry shows the same picture (Qt would tint it with the highlight colour),
 // as the classic lists showed their pictures beside the highlighted name.
 QIcon picture(const char* path) {
   static const bool registered = (registerListPictures(), true);
   (void)registered;
-  const QPixmap pixmap(QString::fromLatin1(path), "PNG");
+  const QPixmap pixmap = QPixmap::fromImage(readPicture(path));
   QIcon icon;
   icon.addPixmap(pixmap, QIcon::Normal);
   icon.addPixmap(pixmap, QIcon::Selected);

@@ -157,7 +157,7 @@ TEST_F(MachineTest, HostPathOfAMissingOrEmptyDrive) {
 TEST_F(MachineTest, HostNamesThatAreNoTextRoundTrip) {
   const std::string odd = "odd\xff\xfe name.txt";
   root.writeFile(root.host("drive_c/odd/" + odd), "x");
-  Result<std::vector<Entry>> entries = list(*resolve("C:\\odd"));
+  Result<std::vector<Entry>> entries = list(*resolve("C:\\odd"), Aliases::With);
   ASSERT_TRUE(entries.ok());
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_NE(entries->front().name, odd);  // the raw bytes are carried as text
@@ -192,7 +192,7 @@ TEST_F(MachineTest, DosPath) {
 }
 
 TEST_F(MachineTest, List) {
-  Result<std::vector<Entry>> entries = list(*resolve("C:\\MEDIA"));
+  Result<std::vector<Entry>> entries = list(*resolve("C:\\MEDIA"), Aliases::With);
   ASSERT_TRUE(entries.ok()) << entries.error().detail;
   ASSERT_EQ(entries->size(), 4u);
   struct Row {
@@ -210,8 +210,17 @@ TEST_F(MachineTest, List) {
     EXPECT_EQ(e.alias.value_or("(none)"), rows[k].alias ? rows[k].alias : "(none)") << "row " << k;
     EXPECT_EQ(e.isDirectory, rows[k].isDirectory) << "row " << k;
   }
-  EXPECT_EQ(list(*resolve("C:\\missing")).number(), err::PathNotFound);
-  EXPECT_EQ(list(*resolve("C:\\Media\\README.TXT")).number(), err::PathNotFound);
+  // Without aliases: the same names, sorted alike, and no alias.
+  Result<std::vector<Entry>> names = list(*resolve("C:\\MEDIA"), Aliases::Without);
+  ASSERT_TRUE(names.ok()) << names.error().detail;
+  ASSERT_EQ(names->size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ((*names)[k].name, rows[k].name) << "row " << k;
+    EXPECT_FALSE((*names)[k].alias.has_value()) << "row " << k;
+    EXPECT_EQ((*names)[k].isDirectory, rows[k].isDirectory) << "row " << k;
+  }
+  EXPECT_EQ(list(*resolve("C:\\missing"), Aliases::Without).number(), err::PathNotFound);
+  EXPECT_EQ(list(*resolve("C:\\Media\\README.TXT"), Aliases::With).number(), err::PathNotFound);
 }
 
 TEST_F(MachineTest, StartsOnTheDriveAndFolderOfTheHostDirectory) {

@@ -184,6 +184,17 @@ TEST(DosPathTest, MatchesPattern) {
       {"CAF\xc3\x89.txt", "caf\xc3\xa9.*", true},
       {"x", "", false},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+      // "*" and plain text: the name's end, letter case aside, whatever comes before.
+      {"caf\xc3\xa9.TXT", "*.txt", true},
+      {"\xff\xfe.txt", "*.Txt", true},
+      {"a.txt", "*A.TXT", true},
+      {"\xc3.txt", "*\xc3.txt", true},
+      {"\xc3\x89.txt", "*\xc3\xa9.txt", true},
+      {"a.tx", "*.txt", false},
+      {"readme", "*me", true},
+      {"readme", "*me.", true},
+      {"readme.md", "*me.", false},
+      {".txt", "*.txt", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches)

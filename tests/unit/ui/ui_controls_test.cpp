@@ -508,6 +508,54 @@ TEST_F(ListsTest, FileListFollowsTheDirectoryList) {
   EXPECT_EQ(rowsOf(files), std::vector<std::string>{"dear.txt"});
 }
 
+std::vector<std::string> entriesOf(const FileList& files) {
+  std::vector<std::string> out;
+  for (int i = 0; i < files.listCount(); ++i) out.push_back(files.list(i));
+  return out;
+}
+
+std::vector<std::string> entriesOf(const DirList& dirs) {
+  std::vector<std::string> out;
+  for (int i = 0; i < dirs.listCount(); ++i) out.push_back(dirs.list(i));
+  return out;
+}
+
+// The thread waits for events once (a timer due at once ends the wait).
+void waitOnce() {
+  bool ticked = false;
+  QTimer::singleShot(0, [&] { ticked = true; });
+  while (!ticked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The lists of one moment read a folder once between them: what is made in the
+// folder meanwhile shows after a refresh, or once the thread has waited.
+TEST_F(ListsTest, ListsShareAReadingUntilTheThreadWaits) {
+  waitOnce();
+  FileList files(form, "File1");
+  DirList dirs(form, "Dir1");
+  root.writeFile(root.host("drive_c/docs/late.txt"), "x");
+  root.makeFolder(root.host("drive_c/docs/Late"));
+  const std::vector<std::string> before{"a.txt", "b.TXT", "Notes.ini"};
+  FileList second(form, "File2");
+  EXPECT_EQ(entriesOf(second), before);
+  second.setPattern("*.txt");
+  EXPECT_EQ(entriesOf(second), (std::vector<std::string>{"a.txt", "b.TXT"}));
+  ASSERT_TRUE(files.setPath("C:\\DOCS"));
+  EXPECT_EQ(entriesOf(files), before);
+  EXPECT_EQ(dirs.listCount(), 3);
+
+  second.refresh();
+  EXPECT_EQ(entriesOf(second), (std::vector<std::string>{"a.txt", "b.TXT", "late.txt"}));
+  dirs.refresh();
+  EXPECT_EQ(entriesOf(dirs), (std::vector<std::string>{"C:\\docs\\archive", "C:\\docs\\Late", "C:\\docs\\Letters",
+                                                      "C:\\docs\\Reports"}));
+
+  root.writeFile(root.host("drive_c/docs/later.txt"), "x");
+  waitOnce();
+  ASSERT_TRUE(files.setPath("C:\\docs"));
+  EXPECT_EQ(entriesOf(files), (std::vector<std::string>{"a.txt", "b.TXT", "late.txt", "later.txt", "Notes.ini"}));
+}
+
 TEST_F(ListsTest, FileListClickDoubleClickAndEnter) {
   FileList files(form, "File1");
   files.setBounds({3200, 100, 3000, 3000});
@@ -741,7 +789,7 @@ TEST_F(ButtonsTest, AFormShowsItsBackColourBesideItsControls) {
 // Windows of one picture share one icon: it is decoded once, and what the
 // window system is given from it is kept once.
 TEST_F(ButtonsTest, WindowsOfOnePictureShareOneIcon) {
-  const std::string picture = PEL_SOURCE_DIR "/resources/pelhost.ico";
+  const std::string picture = PEL_SOURCE_DIR "/resources/pelhost.png";
   Form first("Form1");
   Form second("Form1");
   first.setIcon(picture);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The first frame of every window the suite opens at start, beside a bare Qt
+# window and Qt's own file dialog, side by side in one run, under a virtual
+# display and a session bus of the script's own, in a folder of twelve files:
+#
+#   Open window (pelpick)       a bare window of its size (193 x 373), and
+#                               QFileDialog::getOpenFileName
+#   Save dialog (pelstore)      a bare window of its size (452 x 272), and
+#                               QFileDialog::getSaveFileName
+#                               and bench/plain_save_dialog.cpp, the same
+#                               widgets made with plain Qt
+#   the editor's splash         a bare window showing the same picture
+#   (pelhost)                   stretched over the same square (512 x 512):
+#                               bench/bare_picture.cpp
+#
+# Each program is timed from its start until its window is mapped and until
+# its first frame is drawn (bench/first_frame.py, the X DAMAGE extension), so
+# that work moved past the map does not look like a gain.
+#
+#   bench/first_frames.sh [build-dir] [runs]     # default: build, 30 runs
+#
+# Needs Xvfb, /usr/bin/python3 with Xlib (apt-get install xvfb python3-xlib),
+# a C++ compiler and pkg-config with Qt 6.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+runs=${2:-30}
+py=/usr/bin/python3
+for p in pelpick.exe pelstore.exe pelhost.exe; do
+  [[ -x $build/medium/$p ]] || { echo "no $build/medium/$p: build it first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
+"$py" -c 'import Xlib.ext.damage' 2>/dev/null || { echo "python3-xlib is missing (apt-get install python3-xlib)" >&2; exit 1; }
+
+. "$here/common.sh"
+bare=$(qt_program bare_window)
+qt=$(qt_program qt_file_dialog)
+picture=$(qt_program bare_picture)
+plain=$(qt_program plain_save_dialog)
+
+virtual_display
+private_bus
+export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb HOME=$work/home
+mkdir -p "$HOME" "$work/docs"
+unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
+for i in $(seq 1 12); do printf 'document %s\r\n' "$i" >"$work/docs/letter$i.txt"; done
+cd "$work/docs"
+
+json=$work/times.json
+FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$runs" \
+  "Open window" "$build/medium/pelpick.exe" \
+  "bare window 193x373" "$bare 193 373" \
+  "Qt open dialog" "$qt open" \
+  "Save dialog" "$build/medium/pelstore.exe" \
+  "bare window 452x272" "$bare 452 272" \
+  "Qt save dialog" "$qt save" \
+  "plain Qt Save dialog" "$plain" \
+  "splash" "$build/medium/pelhost.exe" \
+  "bare picture 512x512" "$picture $here/../resources/splash.bmp 512"
+
+"$py" - "$json" <<'PY'
+import json, sys
+t = json.load(open(sys.argv[1]))
+def ratio(a, b, what, goal):
+    q = t[a][what] / t[b][what]
+    shown = "first frame" if what == "frame" else "mapped"
+    mark = "" if goal is None else f" (target <= {goal}) {'ok' if q <= goal else 'MISSED'}"
+    print(f"{a} / {b}, {shown}: {q:.2f}{mark}")
+for what in ("frame", "map"):
+    ratio("Open window", "bare window 193x373", what, 1.3 if what == "frame" else None)
+    ratio("Open window", "Qt open dialog", what, 0.6 if what == "frame" else None)
+    ratio("Save dialog", "bare window 452x272", what, 1.3 if what == "frame" else None)
+    ratio("Save dialog", "Qt save dialog", what, 0.6 if what == "frame" else None)
+    ratio("plain Qt Save dialog", "bare window 452x272", what, None)
+    ratio("splash", "bare picture 512x512", what, 1.15 if what == "frame" else None)
+PY

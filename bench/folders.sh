@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Large folders: pelpick's Open window and pelstore's Save dialog started in a
+# folder of N files with long names, beside Qt's own file dialog
+# (QFileDialog::getOpenFileName and getSaveFileName, bench/qt_file_dialog.cpp)
+# in the same folder with the same HOME, side by side in one run, under a
+# virtual display and a session bus of the script's own. Each program is timed
+# from its start until its window is mapped and until its first frame is drawn
+# (bench/first_frame.py, the X DAMAGE extension).
+#
+#   bench/folders.sh [build-dir] [sizes] [runs]
+#       default: build, "12 1000 5000 10000 100000", 10 runs (3 at 100,000)
+#
+# The names are those of a folder of downloads at its worst for 8.3 aliases:
+# "doc000001.txt" ... (nine characters before the extension, one stem). The
+# growth figure is the cost of a name between 10,000 and 100,000 names over
+# its cost between 1,000 and 10,000 (1.0 is linear).
+#
+# Needs Xvfb, /usr/bin/python3 with Xlib (apt-get install xvfb python3-xlib),
+# a C++ compiler and pkg-config with Qt 6.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+sizes=${2:-12 1000 5000 10000 100000}
+runs=${3:-10}
+py=/usr/bin/python3
+for p in pelpick.exe pelstore.exe; do
+  [[ -x $build/medium/$p ]] || { echo "no $build/medium/$p: build it first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
+"$py" -c 'import Xlib.ext.damage' 2>/dev/null || { echo "python3-xlib is missing (apt-get install python3-xlib)" >&2; exit 1; }
+
+. "$here/common.sh"
+qt=$(qt_program qt_file_dialog)
+
+virtual_display
+private_bus
+export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb HOME=$work/home
+mkdir -p "$HOME"
+unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
+
+declare -A frame
+for n in $sizes; do
+  folder=$work/folder$n
+  mkdir -p "$folder"
+  (cd "$folder" && seq -f 'doc%06g.txt' 1 "$n" | xargs touch)
+  r=$runs
+  ((n >= 100000)) && r=$(( runs < 3 ? runs : 3 ))
+  echo "== $n files"
+  json=$work/times$n.json
+  (cd "$folder" && FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$r" \
+    "Open window" "$build/medium/pelpick.exe" \
+    "Qt open dialog" "$qt open" \
+    "Save dialog" "$build/medium/pelstore.exe" \
+    "Qt save dialog" "$qt save")
+  "$py" - "$json" "$n" <<'PY'
+import json, sys
+t = json.load(open(sys.argv[1])); n = int(sys.argv[2])
+for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dialog")):
+    for what in ("frame", "map"):
+        q = t[ours][what] / t[qt][what]
+        goal = (f" (target <= 1.0 at 5,000 and 10,000) {'ok' if q <= 1.0 else 'MISSED'}" if n in (5000, 10000)
+                else " (no target at this size)")
+        print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{goal}")
+PY
+  rm -rf "$folder"
+done
+
+# Growth: the cost of a name from 10,000 to 100,000 against 1,000 to 10,000.
+if [[ -f $work/times1000.json && -f $work/times10000.json && -f $work/times100000.json ]]; then
+  "$py" - "$work" <<'PY'
+import json, sys
+w = sys.argv[1]
+t = {n: json.load(open(f"{w}/times{n}.json")) for n in (1000, 10000, 100000)}
+for ours in ("Open window", "Save dialog"):
+    a, b, c = (t[n][ours]["frame"] for n in (1000, 10000, 100000))
+    growth = ((c - b) / 90000) / max((b - a) / 9000, 1e-9)
+    print(f"{ours}: first frame at 100,000 names {c:.0f} ms (target < 2000) {'ok' if c < 2000 else 'MISSED'}; "
+          f"growth 1,000 -> 100,000: {growth:.2f}x linear (target <= 1.3) {'ok' if growth <= 1.3 else 'MISSED'}")
+PY
+fi
