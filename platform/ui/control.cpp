@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ui/fixed_colours.h"
 #include "ui/form.h"
 #include "ui/qt_convert.h"
 #include "ui/screen.h"
@@ -70,22 +71,7 @@ void Control::materialize(QWidget* parent) {
 
 void Control::applyCommon() {
   if (m_hasFont) m_widget->setFont(qt::font(m_font));
-  if (m_back != 0xFFFFFFFFu || m_fore != 0xFFFFFFFFu) {
-    QPalette pal = m_widget->palette();
-    if (m_back != 0xFFFFFFFFu) {
-      QColor c = qt::color(m_back, pal);
-      pal.setColor(QPalette::Base, c);
-      pal.setColor(QPalette::Window, c);
-      pal.setColor(QPalette::Button, c);
-    }
-    if (m_fore != 0xFFFFFFFFu) {
-      QColor c = qt::color(m_fore, pal);
-      pal.setColor(QPalette::Text, c);
-      pal.setColor(QPalette::WindowText, c);
-      pal.setColor(QPalette::ButtonText, c);
-    }
-    m_widget->setPalette(pal);
-  }
+  if (m_back != kUnset || m_fore != kUnset) m_widget->setPalette(paletteWithColours(m_widget->palette(), m_back, m_fore));
 }
 
 }  // namespace pel::ui

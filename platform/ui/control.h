@@ -66,7 +66,7 @@ class Control {
   bool m_visible = true;
   Font m_font;
   bool m_hasFont = false;
-  Color m_back = 0xFFFFFFFFu;
+  Color m_back = 0xFFFFFFFFu;  // unset: the palette's
   Color m_fore = 0xFFFFFFFFu;
   int m_tabIndex = -1;
   QWidget* m_widget = nullptr;

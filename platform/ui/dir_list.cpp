@@ -219,9 +219,6 @@ QWidget* DirList::createWidget(QWidget* parent) {
   view->setItemDelegate(new IndentDelegate(view));
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
-  QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  view->setPalette(pal);
   view->onEnter = [this] { enter(m_listIndex); };
   // The selection is the list index; the focus mark alone (which Qt puts on
   // the first entry when the list takes the focus) selects nothing.

@@ -174,9 +174,6 @@ QWidget* FileList::createWidget(QWidget* parent) {
   auto* view = new FileView(parent);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
-  QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  view->setPalette(pal);
   // The selection is the list index; the focus mark alone (which Qt puts on
   // the first entry when the list takes the focus) selects nothing.
   QObject::connect(view, &QListWidget::itemSelectionChanged, m_events.get(), [this, view] {

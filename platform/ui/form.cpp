@@ -10,6 +10,7 @@
 #include <map>
 
 #include "ui/application.h"
+#include "ui/fit_to_screen.h"
 #include "ui/control.h"
 #include "ui/fonts_ahead.h"
 #include "ui/form_window.h"
@@ -134,9 +135,13 @@ void Form::applyGeometry() {
   QSize extra = frameExtra(m_window);
   m_extraW = extra.width();
   m_extraH = extra.height();
-  int w = std::max(1, toPixelsX(m_bounds.width) - extra.width());
-  int h = std::max(1, toPixelsY(m_bounds.height) - extra.height());
-  m_window->move(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top));
+  // The design place, unless the window would run past the work area there.
+  const QRect design(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top), toPixelsX(m_bounds.width),
+                     toPixelsY(m_bounds.height));
+  const QRect place = fitToWorkArea(design, workAreaFor(design));
+  int w = std::max(1, place.width() - extra.width());
+  int h = std::max(1, place.height() - extra.height());
+  m_window->move(place.topLeft());
   if (m_border == BorderStyle::Sizable) {
     m_window->resize(w, h);
   } else {
