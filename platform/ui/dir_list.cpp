@@ -69,16 +69,18 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 };
 
-// The list takes Enter itself: it moves to the selected folder.
+// Space moves the list to the selected folder, and so does Enter unless the
+// list leaves Enter to the form's default button.
 class DirView : public QListWidget {
  public:
-  explicit DirView(QWidget* parent) : QListWidget(parent) { setProperty("pelmoraOwnEnter", true); }
+  DirView(QWidget* parent, bool enterOpens) : QListWidget(parent) { setProperty("pelmoraOwnEnter", enterOpens); }
   std::function<void()> onEnter;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (plain && (e->key() == Qt::Key_Space || (enter && property("pelmoraOwnEnter").toBool()))) {
       if (onEnter) onEnter();
       e->accept();
       return;
@@ -194,6 +196,11 @@ void DirList::setListIndex(int index) {
   }
 }
 
+void DirList::setEnterOpensFolder(bool on) {
+  m_enterOpens = on;
+  if (QWidget* view = widget()) view->setProperty("pelmoraOwnEnter", on);
+}
+
 void DirList::refresh() {
   if (show(m_path)) return;
   // The folder has gone: the list climbs to the nearest one that is there.
@@ -215,7 +222,7 @@ void DirList::enter(int index) {
 
 QWidget* DirList::createWidget(QWidget* parent) {
   m_events = std::make_unique<QObject>();
-  auto* view = new DirView(parent);
+  auto* view = new DirView(parent, m_enterOpens);
   view->setItemDelegate(new IndentDelegate(view));
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
