@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "ui/form.h"
 #include "ui/qt_convert.h"
 
 namespace pel::dialogs {
@@ -57,10 +58,12 @@ QString shownText(const std::string& text) {
 // eighth of the line's height down), so the box scales with the resolution.
 class ClassicBox : public QDialog {
  public:
-  // Over the window the user works in, when there is one: the box stays
-  // above it, and that window is active again once the box is answered.
+  // Over the window it belongs to, when there is one (ui::Form::ownerWindow:
+  // the window whose load or close request asks, else the one the user works
+  // in): the box stays above it, and that window is active again once the
+  // box is answered.
   explicit ClassicBox(const pel::app::Box& request)
-      : QDialog(QApplication::activeWindow()), m_request(request), m_answer(request.byDefault) {
+      : QDialog(ui::Form::ownerWindow()), m_request(request), m_answer(request.byDefault) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     m_escape = escapeAnswer();
     // A box that Escape cannot answer has no close button either.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "ui/accessible_names.h"
 #include "ui/clipboard.h"
 #include "ui/look.h"
 #include "ui/qt_event_loop.h"
@@ -29,6 +30,7 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
   static int qtArgc = 1;
   static char* qtArgv[] = {argv[0], nullptr};
   m_widgets = std::make_unique<QApplication>(qtArgc, qtArgv);
+  installAccessibility();
   m_loop = std::make_unique<QtEventLoop>();
   pel::EventLoop::install(m_loop.get());
   substituteFonts();

@@ -50,6 +50,23 @@ void Control::setFocus() {
   if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
 }
 
+void Control::setAccessibleName(std::string name) {
+  m_accessibleName = std::move(name);
+  m_nameFromCaption = false;
+  updateAccessibleName();
+}
+
+void Control::setAccessibleNameFromCaption() {
+  m_nameFromCaption = true;
+  updateAccessibleName();
+}
+
+void Control::updateAccessibleName() {
+  if (!m_widget) return;
+  const std::string& name = m_nameFromCaption ? m_form.caption() : m_accessibleName;
+  if (!name.empty() || m_nameFromCaption) m_widget->setAccessibleName(qt::str(name));
+}
+
 void Control::materialize(QWidget* parent) {
   m_parent = parent;
   if (!parent) {
@@ -64,6 +81,7 @@ void Control::materialize(QWidget* parent) {
   m_widget = createWidget(parent);
   m_widget->setObjectName(qt::str(m_name));
   applyCommon();
+  updateAccessibleName();
   setBounds(m_bounds);
   syncWidget();
   m_widget->setVisible(m_visible);

@@ -123,6 +123,7 @@ Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullP
 }
 
 DirList::DirList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Folders");
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
   if (!show(m_path)) {

@@ -30,6 +30,7 @@ QIcon iconOf(char letter) {
 }  // namespace
 
 DriveList::DriveList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Drive");
   m_drive = machine::current().drive;
   refresh();
 }

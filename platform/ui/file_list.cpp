@@ -56,6 +56,7 @@ class FileView : public QListWidget {
 }  // namespace
 
 FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Files");
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
   (void)show(m_path);  // a folder that cannot be read shows no files
