@@ -14,6 +14,9 @@ packages=(
   dpkg-dev lintian appstream binutils
   fonts-liberation libxkbcommon-x11-0 libxcb-cursor0
   hyperfine time
+  # The desks the windows are tried under: a dark palette (qt6ct), a screen
+  # reader's view (AT-SPI), a high-DPI X server (xrdb), a Wayland compositor.
+  qt6ct at-spi2-core python3-pyatspi x11-xserver-utils weston qt6-wayland
 )
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.

@@ -185,7 +185,7 @@ class ClassicBox : public QDialog {
       if (a == Answer::Cancel) return a;
     }
     if (m_request.answers.size() == 1) return m_request.answers.front();
-    return std::nullopt;
+    return m_request.escape;
   }
   void answer(Answer a) {
     m_answer = a;
