@@ -200,3 +200,37 @@ TEST_F(Desks, TheEditorShowsItsDocumentsAndItsBoxOverTheWindowItBelongsTo) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 192 dpi (the desktop's Xft.dpi, as a high-DPI desktop sets it) on the
+// 1280 x 1024 screen, the editor's window (3240, 1395 twips: 432, 186 pixels,
+// 982 wide) would run 134 pixels past the right edge: it moves left just
+// enough to end at the edge. The Open window fits and stays at its place.
+TEST_F(Desks, At192DpiAWindowThatWouldRunPastTheScreenMovesJustEnough) {
+  const std::string dpi = root.host("work/dpi");
+  root.writeFile(dpi, "Xft.dpi: 192\n");
+  int merged = -1;
+  pel::test::run("xrdb", {"-merge", QString::fromStdString(dpi)}, env, 10000, &merged);
+  ASSERT_EQ(merged, 0) << "xrdb sets Xft.dpi";
+
+  pel::test::Program editor("pelhost.exe", QStringList{}, work, env);
+  pel::test::TestProcess pick;
+  ASSERT_TRUE(pick.start(pel::test::medium("pelpick.exe"), {}, root.host("drive_c/DOCS"), env));
+  struct Row {
+    const char* window;
+    const char* place;
+  };
+  const Row rows[] = {
+      {"^--UNTITLED--$", "Position: 298,186 (screen: 0)\n  Geometry: 982x776"},
+      {"^Open$", "Position: 138,68 (screen: 0)\n  Geometry: 386x746"},
+  };
+  for (const Row& r : rows) {
+    const std::string window = xdo.windowNamed(r.window, kGuardMs / 100);
+    ASSERT_FALSE(window.empty()) << r.window;
+    EXPECT_NE(xdo.run({"getwindowgeometry", QString::fromStdString(window)}).find(r.place), std::string::npos)
+        << r.window << ": " << xdo.run({"getwindowgeometry", QString::fromStdString(window)});
+  }
+}
+
+}  // namespace
