@@ -140,13 +140,20 @@ class ClassicBox : public QDialog {
   // manager's bar: the title in the bold face bars use, beside the window's
   // icon and the bar's buttons (window managers often show minimize and
   // maximize beside close, each about as wide as the bar is high), and the
-  // bar's margins.
+  // bar's margins. Under Wayland the program draws the bar itself (Qt's
+  // decoration), with the title centred across the whole bar and the icon
+  // and three buttons at its ends: the title shows whole only when the box
+  // is as wide as the title and twice the wider end.
   int titleWidth() const {
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
     const int bar = fm.height() + fm.height() / 2;
-    return fm.horizontalAdvance(windowTitle()) + 4 * bar + 3 * fm.averageCharWidth();
+    const int title = fm.horizontalAdvance(windowTitle());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      return title + 2 * (3 * bar + fm.averageCharWidth()) + 3 * fm.averageCharWidth();
+    }
+    return title + 4 * bar + 3 * fm.averageCharWidth();
   }
 
  protected:
