@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -161,6 +162,19 @@ TEST_F(Desks, SetupIsAFrameWithItsTextBoxesNamedByTheirLabels) {
   int folders = 0;
   for (const Node& n : t) folders += n.depth == 2 && n.role == "list" && n.name == "Folders";
   EXPECT_EQ(folders, 2) << shown(t);
+}
+
+TEST_F(Desks, TheSaveDialogIsADialogWithItsFieldsNamedByTheirLabels) {
+  pel::test::TestProcess store;
+  ASSERT_TRUE(store.start(pel::test::medium("pelstore.exe"), {}, root.host("drive_c/DOCS"), env));
+  const std::vector<Node> t = treeWith("pelstore.exe", "dialog", "Store Under");
+  for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+           {"text", "File name:"}, {"combo box", "Save as type:"}, {"combo box", "Drive"}, {"list", "Folders"},
+           {"list", "Files"}, {"push button", "Save"}, {"push button", "Cancel"}}) {
+    EXPECT_TRUE(has(t, 2, role, name)) << role << " " << name << " in\n" << shown(t);
+  }
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const Node& n) { return n.depth == 1; }), 1)
+      << "pelstore's own window is never shown, nor in the tree:\n" << shown(t);
 }
 
 TEST_F(Desks, TheEditorShowsItsDocumentsAndItsBoxOverTheWindowItBelongsTo) {
