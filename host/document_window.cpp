@@ -43,6 +43,9 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_text1.setMultiLine(true);
   m_text1.setVerticalScrollBar(true);
   m_text1.setFont({"Courier New", 9.75, false});
+  m_text1.setAccessibleNameFromCaption();
+  // "file not found" stands over the window it was shown for.
+  m_form.setShownForItsLoadBoxes(true);
 
   m_form.onLoad = handler([this] { load(); });
   m_form.onResize = handler([this] { resize(); });

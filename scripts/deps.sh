@@ -19,6 +19,9 @@ packages=(
   # print: libcups for its jobs; the tests' own print server (cupsd and its
   # filters), lpadmin, and pdftotext to read the pages printed.
   libcups2-dev cups cups-client poppler-utils
+  # The desks the windows are tried under: a dark palette (qt6ct), a screen
+  # reader's view (AT-SPI), a high-DPI X server (xrdb), a Wayland compositor.
+  qt6ct at-spi2-core python3-pyatspi x11-xserver-utils
 )
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.

@@ -54,6 +54,7 @@ SetupForm::SetupForm() {
   m_label2.setBounds({120, 1560, 3735, 615});
   boxed(m_label2);
   m_text1.setBounds({3960, 1560, 2535, 285});
+  m_text1.setAccessibleName("Windows directory");
   m_drive1.setBounds({3960, 1920, 2535, 315});
   m_dir1.setBounds({120, 2280, 6255, 1155});
   m_command1.setCaption("&Yes! I'm ready to install this great program!");
@@ -72,6 +73,7 @@ SetupForm::SetupForm() {
   boxed(m_label4);
   m_drive2.setBounds({120, 4920, 2895, 315});
   m_text2.setBounds({3120, 4920, 3255, 285});
+  m_text2.setAccessibleName("Previous install directory");
   m_dir2.setBounds({120, 5280, 6255, 930});
   m_command3.setCaption("I would like to &Uninstall the previous version. (or the current one) Can I do that?");
   m_command3.setBounds({120, 6240, 6255, 375});

@@ -53,6 +53,8 @@ OpenForm::OpenForm() {
   m_dir1.setBounds({0, 2760, 2895, 2505});
   m_dir1.setBackColor(ui::color::White);
   m_dir1.setForeColor(ui::color::Black);
+  // Enter anywhere but on Cancel is Ok; Space opens the selected folder.
+  m_dir1.setEnterOpensFolder(false);
   m_drive1.setBounds({0, 5280, 2895, 315});
   // The link control lies below the inside, where nobody sees it; it is not
   // shown either, so that Tab never takes the focus into it.

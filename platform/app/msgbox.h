@@ -56,6 +56,9 @@ struct Box {
   std::string title;
   std::vector<Answer> answers;
   Answer byDefault = Answer::Ok;
+  // What Escape and the close box answer where the classic rule gives nothing
+  // (a Yes/No box): a dialog's own question that must close with Escape.
+  std::optional<Answer> escape;
 };
 Box boxOf(std::string_view text, int buttons, std::string_view title);
 

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "ui/form.h"
 #include "ui/qt_convert.h"
 
 namespace pel::dialogs {
@@ -57,10 +58,12 @@ QString shownText(const std::string& text) {
 // eighth of the line's height down), so the box scales with the resolution.
 class ClassicBox : public QDialog {
  public:
-  // Over the window the user works in, when there is one: the box stays
-  // above it, and that window is active again once the box is answered.
+  // Over the window it belongs to, when there is one (ui::Form::ownerWindow:
+  // the window whose load or close request asks, else the one the user works
+  // in): the box stays above it, and that window is active again once the
+  // box is answered.
   explicit ClassicBox(const pel::app::Box& request)
-      : QDialog(QApplication::activeWindow()), m_request(request), m_answer(request.byDefault) {
+      : QDialog(ui::Form::ownerWindow()), m_request(request), m_answer(request.byDefault) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     m_escape = escapeAnswer();
     // A box that Escape cannot answer has no close button either.
@@ -137,13 +140,20 @@ class ClassicBox : public QDialog {
   // manager's bar: the title in the bold face bars use, beside the window's
   // icon and the bar's buttons (window managers often show minimize and
   // maximize beside close, each about as wide as the bar is high), and the
-  // bar's margins.
+  // bar's margins. Under Wayland the program draws the bar itself (Qt's
+  // decoration), with the title centred across the whole bar and the icon
+  // and three buttons at its ends: the title shows whole only when the box
+  // is as wide as the title and twice the wider end.
   int titleWidth() const {
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
     const int bar = fm.height() + fm.height() / 2;
-    return fm.horizontalAdvance(windowTitle()) + 4 * bar + 3 * fm.averageCharWidth();
+    const int title = fm.horizontalAdvance(windowTitle());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      return title + 2 * (3 * bar + fm.averageCharWidth()) + 3 * fm.averageCharWidth();
+    }
+    return title + 4 * bar + 3 * fm.averageCharWidth();
   }
 
  protected:
@@ -182,7 +192,7 @@ class ClassicBox : public QDialog {
       if (a == Answer::Cancel) return a;
     }
     if (m_request.answers.size() == 1) return m_request.answers.front();
-    return std::nullopt;
+    return m_request.escape;
   }
   void answer(Answer a) {
     m_answer = a;

@@ -224,12 +224,17 @@ void SaveForm::save() {
       tell(checked.message);
       retype();
       return;
-    case SaveName::Kind::Ask:
-      if (showBox(pel::app::boxOf(checked.message, mb::YesNo | mb::Exclamation, m_title)) != Answer::Yes) {
+    case SaveName::Kind::Ask: {
+      // Escape and the close box are No here, as in every dialog but setup's
+      // remove question: the dialog stays and nothing is replaced.
+      pel::app::Box replace = pel::app::boxOf(checked.message, mb::YesNo | mb::Exclamation, m_title);
+      replace.escape = Answer::No;
+      if (showBox(replace) != Answer::Yes) {
         retype();
         return;
       }
       break;
+    }
     case SaveName::Kind::Chosen: break;
   }
   m_answer = checked.path;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "ui/accessible_names.h"
 #include "ui/clipboard.h"
 #include "ui/look.h"
 #include "ui/qt_event_loop.h"
@@ -40,6 +41,7 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
   QCoreApplication::setApplicationName(DesktopFileId);
   QGuiApplication::setDesktopFileName(DesktopFileId);
   m_widgets = std::make_unique<QApplication>(qtArgc, qtArgv);
+  installAccessibility();
   m_loop = std::make_unique<QtEventLoop>();
   pel::EventLoop::install(m_loop.get());
   substituteFonts();

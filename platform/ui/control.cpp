@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ui/fixed_colours.h"
 #include "ui/form.h"
 #include "ui/qt_convert.h"
 #include "ui/screen.h"
@@ -49,6 +50,23 @@ void Control::setFocus() {
   if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
 }
 
+void Control::setAccessibleName(std::string name) {
+  m_accessibleName = std::move(name);
+  m_nameFromCaption = false;
+  updateAccessibleName();
+}
+
+void Control::setAccessibleNameFromCaption() {
+  m_nameFromCaption = true;
+  updateAccessibleName();
+}
+
+void Control::updateAccessibleName() {
+  if (!m_widget) return;
+  const std::string& name = m_nameFromCaption ? m_form.caption() : m_accessibleName;
+  if (!name.empty() || m_nameFromCaption) m_widget->setAccessibleName(qt::str(name));
+}
+
 void Control::materialize(QWidget* parent) {
   m_parent = parent;
   if (!parent) {
@@ -63,6 +81,7 @@ void Control::materialize(QWidget* parent) {
   m_widget = createWidget(parent);
   m_widget->setObjectName(qt::str(m_name));
   applyCommon();
+  updateAccessibleName();
   setBounds(m_bounds);
   syncWidget();
   m_widget->setVisible(m_visible);
@@ -70,22 +89,7 @@ void Control::materialize(QWidget* parent) {
 
 void Control::applyCommon() {
   if (m_hasFont) m_widget->setFont(qt::font(m_font));
-  if (m_back != 0xFFFFFFFFu || m_fore != 0xFFFFFFFFu) {
-    QPalette pal = m_widget->palette();
-    if (m_back != 0xFFFFFFFFu) {
-      QColor c = qt::color(m_back, pal);
-      pal.setColor(QPalette::Base, c);
-      pal.setColor(QPalette::Window, c);
-      pal.setColor(QPalette::Button, c);
-    }
-    if (m_fore != 0xFFFFFFFFu) {
-      QColor c = qt::color(m_fore, pal);
-      pal.setColor(QPalette::Text, c);
-      pal.setColor(QPalette::WindowText, c);
-      pal.setColor(QPalette::ButtonText, c);
-    }
-    m_widget->setPalette(pal);
-  }
+  if (m_back != kUnset || m_fore != kUnset) m_widget->setPalette(paletteWithColours(m_widget->palette(), m_back, m_fore));
 }
 
 }  // namespace pel::ui

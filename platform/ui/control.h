@@ -41,6 +41,12 @@ class Control {
   void setTabIndex(int index) { m_tabIndex = index; }
   int tabIndex() const { return m_tabIndex; }
   void setFocus();
+  // The name a screen reader gives the control: what it holds, or the label
+  // beside it. A control named after its form's caption follows the caption
+  // (the document's text area is named by the document).
+  void setAccessibleName(std::string name);
+  void setAccessibleNameFromCaption();
+  void updateAccessibleName();
 
   // For the layer: makes the widget on the form's window, or, given no
   // window, keeps what the widget holds and lets it go with its window.
@@ -66,9 +72,11 @@ class Control {
   bool m_visible = true;
   Font m_font;
   bool m_hasFont = false;
-  Color m_back = 0xFFFFFFFFu;
+  Color m_back = 0xFFFFFFFFu;  // unset: the palette's
   Color m_fore = 0xFFFFFFFFu;
   int m_tabIndex = -1;
+  std::string m_accessibleName;
+  bool m_nameFromCaption = false;
   QWidget* m_widget = nullptr;
   QWidget* m_parent = nullptr;  // the window the widget goes on, once visible
 };

@@ -70,16 +70,18 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 };
 
-// The list takes Enter itself: it moves to the selected folder.
+// Space moves the list to the selected folder, and so does Enter unless the
+// list leaves Enter to the form's default button.
 class DirView : public QListWidget {
  public:
-  explicit DirView(QWidget* parent) : QListWidget(parent) { setProperty("pelmoraOwnEnter", true); }
+  DirView(QWidget* parent, bool enterOpens) : QListWidget(parent) { setProperty("pelmoraOwnEnter", enterOpens); }
   std::function<void()> onEnter;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (plain && (e->key() == Qt::Key_Space || (enter && property("pelmoraOwnEnter").toBool()))) {
       if (onEnter) onEnter();
       e->accept();
       return;
@@ -122,6 +124,7 @@ Result<dospath::FullPath> listFolder(std::string_view text, const dospath::FullP
 }
 
 DirList::DirList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Folders");
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
   if (!show(m_path, Reading::Shared)) {
@@ -195,6 +198,11 @@ void DirList::setListIndex(int index) {
   }
 }
 
+void DirList::setEnterOpensFolder(bool on) {
+  m_enterOpens = on;
+  if (QWidget* view = widget()) view->setProperty("pelmoraOwnEnter", on);
+}
+
 void DirList::refresh() {
   if (show(m_path, Reading::Fresh)) return;
   // The folder has gone: the list climbs to the nearest one that is there.
@@ -216,13 +224,10 @@ void DirList::enter(int index) {
 
 QWidget* DirList::createWidget(QWidget* parent) {
   m_events = std::make_unique<QObject>();
-  auto* view = new DirView(parent);
+  auto* view = new DirView(parent, m_enterOpens);
   view->setItemDelegate(new IndentDelegate(view));
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
-  QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  view->setPalette(pal);
   view->onEnter = [this] { enter(m_listIndex); };
   // The selection is the list index; the focus mark alone (which Qt puts on
   // the first entry when the list takes the focus) selects nothing.

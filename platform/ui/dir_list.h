@@ -7,7 +7,8 @@
 //
 // The list starts at the process's current directory and never changes it.
 // Its path changes when the program sets it and when the user double-clicks
-// an entry or presses Enter on one; a single click only selects. Each change
+// an entry or presses Space or Enter on one (Enter unless the list leaves it
+// to the form's default button); a single click only selects. Each change
 // of path fires the change event.
 //
 // Entries are numbered as the classic list numbers them: -1 is the current
@@ -57,6 +58,10 @@ class DirList : public Control {
   int listIndex() const { return m_listIndex; }
   void setListIndex(int index);
 
+  // Whether Enter opens the selected folder (the default) or runs the form's
+  // default button, as everywhere else on the form; Space opens it always.
+  void setEnterOpensFolder(bool on);
+
   // Reads the current folder's subfolders again, whenever it was read.
   void refresh();
 
@@ -81,6 +86,7 @@ class DirList : public Control {
   std::vector<std::string> m_subfolders;
   int m_listIndex = -1;
   bool m_filling = false;
+  bool m_enterOpens = true;
   std::unique_ptr<QObject> m_events;
 };
 

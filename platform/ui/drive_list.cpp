@@ -30,6 +30,7 @@ QIcon iconOf(char letter) {
 }  // namespace
 
 DriveList::DriveList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Drive");
   m_drive = machine::current().drive;
   refresh();
 }
@@ -85,9 +86,6 @@ void DriveList::choose(char letter) {
 QWidget* DriveList::createWidget(QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setEditable(false);
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  box->setPalette(pal);
   QObject::connect(box, &QComboBox::currentIndexChanged, box, [this](int index) {
     if (m_filling || index < 0 || index >= listCount()) return;
     choose(m_letters[static_cast<std::size_t>(index)]);

@@ -57,6 +57,7 @@ class FileView : public QListWidget {
 }  // namespace
 
 FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
+  setAccessibleName("Files");
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
   (void)show(m_path, Reading::Shared);  // a folder that cannot be read shows no files
@@ -175,9 +176,6 @@ QWidget* FileList::createWidget(QWidget* parent) {
   auto* view = new FileView(parent);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
-  QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  view->setPalette(pal);
   // The selection is the list index; the focus mark alone (which Qt puts on
   // the first entry when the list takes the focus) selects nothing.
   QObject::connect(view, &QListWidget::itemSelectionChanged, m_events.get(), [this, view] {

@@ -1,16 +1,21 @@
 #include "ui/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
 #include "ui/application.h"
+#include "ui/fit_to_screen.h"
 #include "ui/control.h"
 #include "ui/fonts_ahead.h"
 #include "ui/form_keys.h"
@@ -20,6 +25,28 @@
 #include "ui/screen.h"
 
 namespace pel::ui {
+
+namespace {
+
+// The forms whose load or close request runs, innermost last.
+std::vector<Form*>& actingForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
+struct Acting {
+  explicit Acting(Form* f) : form(f) { actingForms().push_back(f); }
+  ~Acting() { std::erase(actingForms(), form); }
+  Form* form;
+};
+
+// The form window shown last.
+QPointer<QWidget>& lastShown() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+}  // namespace
 
 Form::Form(std::string name) : m_name(std::move(name)), m_caption(m_name) {}
 
@@ -46,8 +73,8 @@ const QIcon& sharedIcon(const std::string& resourcePath) {
     QIcon icon(QPixmap::fromImage(readPicture(resourcePath)));
     // The small drawing of the same picture, where there is one.
     if (const std::size_t dot = resourcePath.rfind('.'); dot != std::string::npos) {
-      const QImage small = readPicture(resourcePath.substr(0, dot) + "_16" + resourcePath.substr(dot));
-      if (!small.isNull()) icon.addPixmap(QPixmap::fromImage(small));
+      const std::string smallPath = resourcePath.substr(0, dot) + "_16" + resourcePath.substr(dot);
+      if (QFile::exists(QString::fromStdString(smallPath))) icon.addPixmap(QPixmap::fromImage(readPicture(smallPath)));
     }
     it = icons.emplace(resourcePath, icon).first;
   }
@@ -72,6 +99,7 @@ void Form::setForeColor(Color c) { m_fore = c; }
 void Form::setCaption(std::string caption) {
   m_caption = std::move(caption);
   if (m_window) m_window->setWindowTitle(qt::str(m_caption));
+  for (Control* c : m_controls) c->updateAccessibleName();
 }
 
 namespace {
@@ -145,9 +173,13 @@ void Form::applyGeometry() {
   QSize extra = frameExtra(m_window);
   m_extraW = extra.width();
   m_extraH = extra.height();
-  int w = std::max(1, toPixelsX(m_bounds.width) - extra.width());
-  int h = std::max(1, toPixelsY(m_bounds.height) - extra.height());
-  m_window->move(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top));
+  // The design place, unless the window would run past the work area there.
+  const QRect design(toPixelsX(m_bounds.left), toPixelsY(m_bounds.top), toPixelsX(m_bounds.width),
+                     toPixelsY(m_bounds.height));
+  const QRect place = fitToWorkArea(design, workAreaFor(design));
+  int w = std::max(1, place.width() - extra.width());
+  int h = std::max(1, place.height() - extra.height());
+  m_window->move(place.topLeft());
   if (m_border == BorderStyle::Sizable) {
     m_window->resize(w, h);
   } else {
@@ -178,6 +210,7 @@ void Form::load() {
   if (m_loaded || m_inLoad) return;
   m_loaded = true;
   m_inLoad = true;
+  Acting acting(this);
   if (onLoad) onLoad();
   m_inLoad = false;
 }
@@ -196,6 +229,7 @@ void Form::makeWindow() {
   }
   m_window = new FormWindow(*this, flags);
   m_window->setObjectName(qt::str(m_name));
+  m_window->setProperty("pelmoraDialog", m_border == BorderStyle::FixedDialog);
   m_window->setWindowTitle(qt::str(m_caption));
   if (!m_icon.empty()) m_window->setWindowIcon(sharedIcon(m_icon));
   m_window->setFont(qt::font(m_font));
@@ -244,8 +278,37 @@ QWidget* Form::window() {
 }
 
 void Form::show() {
+  m_loadingToShow = true;
   load();
+  m_loadingToShow = false;
   if (!m_loaded) return;
+  present();
+}
+
+QWidget* Form::ownerWindow(const Form* except) {
+  const std::vector<Form*> acting = actingForms();
+  for (auto it = acting.rbegin(); it != acting.rend(); ++it) {
+    Form* f = *it;
+    if (f == except) continue;
+    if (!f->visible() && f->m_inLoad && f->m_loadingToShow && f->m_shownForLoadBoxes) f->present();
+    if (f->visible()) return f->m_window;
+  }
+  QWidget* active = QApplication::activeWindow();
+  if (active && (!except || active != except->m_window)) return active;
+  QWidget* last = lastShown();
+  if (last && last->isVisible() && (!except || last != except->m_window)) return last;
+  return nullptr;
+}
+
+// A dialog stands over the window it belongs to, on X11 and Wayland alike.
+void Form::belongTo(const Form* except) {
+  QWidget* owner = ownerWindow(except);
+  if (!owner || owner == m_window) return;
+  m_window->winId();
+  if (QWindow* w = m_window->windowHandle()) w->setTransientParent(owner->windowHandle());
+}
+
+void Form::present() {
   if (m_window && m_window->isVisible()) {
     // Showing a shown window brings it to the front and leaves its state.
     bringToFront(m_window);
@@ -271,6 +334,7 @@ void Form::show() {
   // The window system may only now tell the size of the border and title bar.
   handleFrameKnown();
   bringToFront(m_window);
+  lastShown() = m_window;
 }
 
 void Form::handleFrameKnown() {
@@ -288,7 +352,9 @@ void Form::showModal() {
     m_window->setWindowFlags((m_window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
   }
   m_window->setWindowModality(Qt::ApplicationModal);
+  belongTo(this);
   m_window->show();
+  lastShown() = m_window;
   handleFrameKnown();
   bringToFront(m_window);
   QEventLoop loop;
@@ -310,7 +376,10 @@ bool Form::unload() {
 }
 
 bool Form::handleCloseRequest() {
-  if (onCloseRequest && onCloseRequest()) return false;
+  {
+    Acting acting(this);
+    if (onCloseRequest && onCloseRequest()) return false;
+  }
   m_loaded = false;
   if (m_window) {
     m_bounds = {left(), top(), width(), height()};

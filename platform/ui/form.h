@@ -92,6 +92,19 @@ class Form {
   // when the form was unloaded (the request was not cancelled).
   bool unload();
 
+  // A form whose load may show a message box that belongs to it (the
+  // editor's "file not found"): the window is shown before the box, which
+  // then stands over it. Other forms' loads show their boxes on their own (a
+  // program that ends in its load never shows its window).
+  void setShownForItsLoadBoxes(bool on) { m_shownForLoadBoxes = on; }
+
+  // For the layer: the window a message box or dialog shown now belongs to:
+  // the window of the form whose load or close request runs (innermost
+  // first, a form shown for its load's boxes shown now), else the active
+  // window, else the form window shown last that is still shown; nullptr
+  // when there is none. `except` is left out (the dialog itself).
+  static QWidget* ownerWindow(const Form* except = nullptr);
+
   // Events.
   std::function<void()> onLoad;
   std::function<void()> onResize;
@@ -119,6 +132,8 @@ class Form {
  private:
   void makeWindow();
   void applyGeometry();
+  void present();
+  void belongTo(const Form* except);
 
   std::string m_name;
   std::string m_caption;
@@ -138,6 +153,8 @@ class Form {
   int m_extraH = 0;
   bool m_loaded = false;
   bool m_inLoad = false;
+  bool m_shownForLoadBoxes = false;
+  bool m_loadingToShow = false;  // load() runs inside show()
   std::vector<Control*> m_controls;
   std::vector<std::pair<Key, std::function<void()>>> m_keys;
   FormWindow* m_window = nullptr;

@@ -1,11 +1,15 @@
 #include "ui/look.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cstdlib>
 #include <cstring>
+
+#include "ui/readable_palette.h"
 
 namespace pel::ui {
 namespace {
@@ -37,7 +41,10 @@ QPalette classicPalette() {
 
 void applyLook() {
   const char* look = std::getenv("PELMORA_LOOK");
-  if (!look || std::strcmp(look, "classic") != 0) return;
+  if (!look || std::strcmp(look, "classic") != 0) {
+    QApplication::setPalette(readablePalette(QApplication::palette()));
+    return;
+  }
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
   QApplication::setPalette(classicPalette());
 }

@@ -4,7 +4,8 @@
 // draws them in the grey, three-dimensional style of the suite's era (Qt's
 // own "Windows" style) with the classic colours: grey faces, white fields,
 // black text, navy highlight. Nothing else changes: sizes, fonts and texts
-// are the same in both.
+// are the same in both. The desktop's palette is taken with its selection
+// made readable where it is not (readable_palette.h).
 
 namespace pel::ui {
 

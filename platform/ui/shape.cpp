@@ -44,6 +44,8 @@ QWidget* Shape::createWidget(QWidget* parent) {
   w->setFocusPolicy(Qt::NoFocus);
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
   w->setAttribute(Qt::WA_OpaquePaintEvent);
+  // A line or box that only divides the window: a separator to a screen reader.
+  w->setProperty("pelmoraSeparator", true);
   return w;
 }
 

@@ -46,6 +46,9 @@
 
 namespace {
 
+// Whether the build was made with Debian's flags (hardening, and the source
+// folder mapped to "." in what the compiler writes); the sanitized build is
+// not, so its package is neither hardened nor free of the build's paths.
 #ifdef PEL_HARDENED
 constexpr bool kHardened = true;
 #else
@@ -257,7 +260,7 @@ TEST_F(Package, PassesTheValidatorsAndLintian) {
   for (const QString& line : QString::fromStdString(lintian.out).split('\n', Qt::SkipEmptyParts)) {
     const bool expected = line.contains("initial-upload-closes-no-bugs") || line.startsWith("running with root privileges") ||
                           (!kHardened && (line.contains(" hardening-") || line.contains("binary-has-unneeded-section") ||
-                                          line.contains("unused-override")));
+                                          line.contains("unused-override") || line.contains("unused override")));
     EXPECT_TRUE(expected) << line.toStdString();
   }
 }
@@ -265,6 +268,7 @@ TEST_F(Package, PassesTheValidatorsAndLintian) {
 // No installed file holds a path of the machine the package was built on: the
 // programs find the medium and the helper from where they run.
 TEST_F(Package, HoldsNoPathOfTheBuild) {
+  if (!kHardened) GTEST_SKIP() << "a build without Debian's flags keeps its sources' paths";
   for (const char* tree : {PEL_SOURCE_DIR, PEL_BUILD_DIR}) {
     const Ran grep = runCommand("grep", {"-r", "-l", "-F", tree, QString::fromStdString(p.tree)});
     EXPECT_EQ(grep.status, 1) << "grep found " << tree << " in:\n" << grep.out;

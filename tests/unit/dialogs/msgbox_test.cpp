@@ -126,6 +126,14 @@ TEST_F(BoxesTest, KeysAnswer) {
   }
 }
 
+// A dialog's own Yes/No question (the Save dialog's replace question) closes
+// with Escape, answering what it was given; setup's remove question does not.
+TEST_F(BoxesTest, AYesNoQuestionGivenAnEscapeAnswerClosesWithEscape) {
+  pel::app::Box replace = pel::app::boxOf("Replace it?", mb::YesNo | mb::Exclamation, "Save As");
+  replace.escape = Answer::No;
+  EXPECT_EQ(withBox(replace, [](QWidget*) {}, {{Qt::Key_Escape, {}}}), Answer::No);
+}
+
 // A box stands over the active window; when that window goes while the box
 // is up (a timer closes it), the box goes with it and answers its default.
 TEST_F(BoxesTest, ABoxWhoseWindowGoesAnswersItsDefault) {

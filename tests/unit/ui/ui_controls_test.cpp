@@ -825,11 +825,12 @@ TEST_F(ButtonsTest, ShapeIsAnOpaqueBar) {
   EXPECT_EQ(whole.pixelColor(5, 5), QColor(255, 255, 255));
 }
 
-// The columns of `image` (within rows top..bottom) that hold dark ink: text,
-// not the lighter bevel of a button.
-std::pair<int, int> inkColumns(const QImage& image, int top, int bottom) {
+// The columns of `image` within `inside` (rows top..bottom) that hold dark
+// ink: text, not the lighter bevel of a button, nor its frame outside (the
+// style may draw it in the selection's colour, deep enough to pass for ink).
+std::pair<int, int> inkColumns(const QImage& image, const QRect& inside, int top, int bottom) {
   int first = -1, last = -1;
-  for (int x = 0; x < image.width(); ++x) {
+  for (int x = inside.left(); x <= inside.right(); ++x) {
     for (int y = top; y <= bottom; ++y) {
       if (qGray(image.pixel(x, y)) < 90) {
         if (first < 0) first = x;
@@ -864,7 +865,7 @@ TEST_F(ButtonsTest, CaptionsFitTheirButtons) {
     QStyleOptionButton opt;
     opt.initFrom(b);
     const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-    const auto [first, last] = inkColumns(shot, inside.top() + 1, inside.bottom() - 1);
+    const auto [first, last] = inkColumns(shot, inside, inside.top() + 1, inside.bottom() - 1);
     ASSERT_GE(first, 0) << r.caption;
     EXPECT_GT(first, inside.left()) << r.caption << ": clear of the left edge";
     EXPECT_LT(last, inside.right()) << r.caption << ": clear of the right edge";
