@@ -80,10 +80,7 @@ using pel::test::jsonText;
 using pel::test::readFile;
 using pel::test::writeFile;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using pel::test::exists;
 
 // Every name in a folder, hidden ones too.
 std::vector<std::string> namesIn(const std::string& folder) {

@@ -26,10 +26,7 @@ namespace {
 using pel::test::readFile;
 using pel::test::writeFile;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using pel::test::exists;
 
 // Long enough for more than two ticks of save's one-second timer, counted
 // from the moment its box shows (the timer started before the box).

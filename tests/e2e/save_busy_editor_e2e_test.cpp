@@ -31,10 +31,7 @@ namespace {
 using pel::test::readFile;
 using pel::test::writeFile;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using pel::test::exists;
 
 // Longer than save's first tick (one second after it starts).
 constexpr int kPastTheFirstTickMs = 1800;

@@ -54,10 +54,7 @@ mode_t currentUmask() {
   return mask;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using pel::test::exists;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

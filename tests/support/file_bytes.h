@@ -11,5 +11,8 @@ namespace pel::test {
 std::string readFile(const std::string& path);
 // Replaces the file's bytes (creating it when it is missing).
 void writeFile(const std::string& path, const std::string& bytes);
+// Whether anything stands at the path itself (a link counts, also one that
+// leads nowhere).
+bool exists(const std::string& path);
 
 }  // namespace pel::test
