@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -1014,4 +1016,45 @@ TEST_F(HostTest, ARelativeCommandLineOpensFromTheCurrentFolder) {
   ASSERT_NE(slot(1), nullptr);
   EXPECT_EQ(slot(1)->caption(), dos(work + "/new.txt"));
   EXPECT_TRUE(std::ifstream(work + "/new.txt").good()) << "created empty in the current folder";
+}
+
+// The splash timer ticks once, also when the first window's load keeps a box
+// up (the warning of a file cut at 32,767 bytes) for several of its
+// intervals: the box's wait handles the timer's events, and the tick that
+// waits is not run again inside it. One window opens, captioned with its
+// file, and the warning is the only box; the splash is hidden once the box
+// is answered. The timer runs on the event loop with a short interval, and
+// the box stays up until a probe of the same interval has ticked five times.
+TEST_F(HostTest, TheSplashTicksOnceWhileTheFirstLoadsBoxIsUp) {
+  const std::string big = file("big.txt", std::string(40000, 'x'));
+  startEditor(big);
+  constexpr int kIntervalMs = 20;
+  int probeTicks = 0;
+  bool splashShownDuringBox = false;
+  BoxUp box([&] {
+    splashShownDuringBox = form->form().visible();
+    QEventLoop wait;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (++probeTicks == 5) wait.quit();
+    });
+    probe.start(kIntervalMs);
+    wait.exec();
+  });
+  const int shownBefore = BoxUp::shownCount();
+  form->splashTimer().setInterval(kIntervalMs);
+  form->splashTimer().setEnabled(true);
+  ASSERT_TRUE(pel::test::waitFor([&] {
+    QCoreApplication::processEvents();
+    return !form->splashTimer().enabled();
+  })) << "the splash tick has run to its end";
+
+  EXPECT_EQ(probeTicks, 5) << "the box stayed up for five intervals";
+  EXPECT_TRUE(splashShownDuringBox) << "the splash shows until the first window has loaded";
+  EXPECT_EQ(BoxUp::shownCount(), shownBefore + 1) << "the warning, and no \"file not found\"";
+  EXPECT_EQ(editor->windowCount, 1);
+  ASSERT_NE(slot(1), nullptr);
+  EXPECT_EQ(slot(1)->caption(), big);
+  EXPECT_EQ(slot(2), nullptr) << "no second window";
+  EXPECT_FALSE(form->form().visible());
 }
