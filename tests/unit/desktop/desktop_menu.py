@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the application menu a desktop builds, as the menu specification
-reads it (python3-xdg): one line per entry whose desktop file ID begins with
+"""Prints the application menu a desktop builds, as freedesktop.org's menu rules
+read it (python3-xdg): one line per entry whose desktop file ID begins with
 the first argument, "<submenu path>\t<entry Name>", "/" between nested
 submenus and an empty path for the menu itself. What each menu holds is
 what it includes by the rules of the menu files; their layouts, which only

@@ -320,7 +320,7 @@ TEST_F(StartMenuMirror, EveryPrefixedMenuGetsTheSameMenuFiles) {
   }
 }
 
-// The menus of three desktops as the menu specification builds them
+// The menus of three desktops as freedesktop.org's menu rules build them
 // (python3-xdg over the desktops' own root menus, Debian's lxmenu-data,
 // libgarcon-common and gnome-menus): "Pelmora" is a submenu of each with the
 // four entries, and they are nowhere else.
