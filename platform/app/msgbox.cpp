@@ -67,6 +67,11 @@ Box boxOf(std::string_view text, int buttons, std::string_view title) {
   box.answers = answersOf(buttons & 0x0F);
   std::size_t index = (buttons & mb::DefaultButton3) ? 2 : (buttons & mb::DefaultButton2) ? 1 : 0;
   box.byDefault = index < box.answers.size() ? box.answers[index] : box.answers.front();
+  // A Yes/No question whose default is No (the suite's own questions before
+  // anything is removed or replaced) closes with Escape and the close box as
+  // No, the answer that does nothing. One whose default is Yes (setup's
+  // remove question) keeps the classic rule: Escape does nothing.
+  if ((buttons & 0x0F) == mb::YesNo && box.byDefault == Answer::No) box.escape = Answer::No;
   return box;
 }
 

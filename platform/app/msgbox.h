@@ -57,7 +57,8 @@ struct Box {
   std::vector<Answer> answers;
   Answer byDefault = Answer::Ok;
   // What Escape and the close box answer where the classic rule gives nothing
-  // (a Yes/No box): a dialog's own question that must close with Escape.
+  // (a Yes/No box): a dialog's own question that must close with Escape. boxOf
+  // gives No to a Yes/No box whose default is No.
   std::optional<Answer> escape;
 };
 Box boxOf(std::string_view text, int buttons, std::string_view title);

@@ -185,8 +185,8 @@ class ClassicBox : public QDialog {
   }
 
  private:
-  // Escape takes Cancel where there is one, OK in an OK-only box, and
-  // nothing in a Yes/No box.
+  // Escape takes Cancel where there is one, OK in an OK-only box, and in a
+  // Yes/No box what it was given (No where No is the default), else nothing.
   std::optional<Answer> escapeAnswer() const {
     for (Answer a : m_request.answers) {
       if (a == Answer::Cancel) return a;

@@ -19,9 +19,10 @@ namespace mb = pel::app::mb;
 // below, the box as wide as its text, its buttons and its title need (so the
 // window manager's bar shows the title whole), sized by the dialog font.
 // The text is plain text, never markup. Enter takes the default button;
-// Escape takes Cancel where there is one, OK in an OK-only box, and nothing
-// in a Yes/No box (nor does closing the window, and such a box has no close
-// button); a button's underlined letter answers, with or without Alt.
+// Escape takes Cancel where there is one, OK in an OK-only box, in a Yes/No
+// box the box's escape answer (No where No is the default, app/msgbox.h) and
+// otherwise nothing (nor does closing the window, and such a box has no
+// close button); a button's underlined letter answers, with or without Alt.
 Answer showBox(const pel::app::Box& box);
 // The same, or nothing when this process has no widgets.
 std::optional<Answer> showBoxInProcess(const pel::app::Box& box);

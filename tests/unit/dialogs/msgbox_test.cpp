@@ -127,11 +127,17 @@ TEST_F(BoxesTest, KeysAnswer) {
 }
 
 // A dialog's own Yes/No question (the Save dialog's replace question) closes
-// with Escape, answering what it was given; setup's remove question does not.
+// with Escape, answering what it was given; so does a Yes/No question whose
+// default is No (the uninstaller's, pelstore's before a cut file); setup's
+// remove question, whose default is Yes, does not.
 TEST_F(BoxesTest, AYesNoQuestionGivenAnEscapeAnswerClosesWithEscape) {
   pel::app::Box replace = pel::app::boxOf("Replace it?", mb::YesNo | mb::Exclamation, "Save As");
   replace.escape = Answer::No;
   EXPECT_EQ(withBox(replace, [](QWidget*) {}, {{Qt::Key_Escape, {}}}), Answer::No);
+  const pel::app::Box noByDefault = pel::app::boxOf("Remove it all?", mb::YesNo | mb::DefaultButton2, "Uninstall");
+  EXPECT_EQ(noByDefault.escape, Answer::No);
+  EXPECT_EQ(withBox(noByDefault, [](QWidget*) {}, {{Qt::Key_Escape, {}}}), Answer::No);
+  EXPECT_EQ(pel::app::boxOf("Remove?", mb::YesNo, "Warning").escape, std::nullopt) << "Yes the default: no Escape";
 }
 
 // A box stands over the active window; when that window goes while the box
