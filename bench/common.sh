@@ -4,6 +4,8 @@
 #   private_bus          # a dbus-daemon of the run's own, DBUS_SESSION_BUS_ADDRESS exported
 #   virtual_display      # an Xvfb of the run's own at 96 dpi, DISPLAY exported
 #   wait_for_name NAME   # until NAME has an owner on the run's bus (10 s at most)
+#   letters_desk         # both of the above, a machine root and HOME of the run's own,
+#                        # and $work/docs (twelve letters) made the current folder
 #   some_program & pids+=("$!")
 #
 # $work is a folder of the run's own; every process id in pids is ended, and
@@ -38,6 +40,19 @@ has_owner() {
 }
 
 wait_for_name() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }
+
+# The desk the start-up figures are taken on: a virtual display, a bus, a
+# machine root and HOME of the run's own, no answer seam, and the current
+# folder a few files as a user's would be.
+letters_desk() {
+  virtual_display
+  private_bus
+  export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb HOME=$work/home
+  mkdir -p "$HOME" "$work/docs"
+  unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
+  for i in $(seq 1 12); do printf 'document %s\r\n' "$i" >"$work/docs/letter$i.txt"; done
+  cd "$work/docs" || exit 1
+}
 
 # qt_program NAME: bench/NAME.cpp, a plain Qt Widgets program, compiled with
 # -O2 into the build's bench/ folder when missing or older than its source;

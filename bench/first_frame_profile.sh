@@ -33,13 +33,7 @@ bare=$(qt_program bare_window)
 qt=$(qt_program qt_file_dialog)
 plain=$(qt_program plain_save_dialog)
 
-virtual_display
-private_bus
-export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb HOME=$work/home
-mkdir -p "$HOME" "$work/docs"
-unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
-for i in $(seq 1 12); do printf 'document %s\r\n' "$i" >"$work/docs/letter$i.txt"; done
-cd "$work/docs"
+letters_desk
 
 names=(bare pelpick pelstore plain qtsave)
 commands=("$bare 452 272" "$build/medium/pelpick.exe" "$build/medium/pelstore.exe" "$plain" "$qt save")

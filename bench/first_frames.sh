@@ -38,13 +38,7 @@ qt=$(qt_program qt_file_dialog)
 picture=$(qt_program bare_picture)
 plain=$(qt_program plain_save_dialog)
 
-virtual_display
-private_bus
-export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb HOME=$work/home
-mkdir -p "$HOME" "$work/docs"
-unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
-for i in $(seq 1 12); do printf 'document %s\r\n' "$i" >"$work/docs/letter$i.txt"; done
-cd "$work/docs"
+letters_desk
 
 json=$work/times.json
 FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$runs" \

@@ -26,14 +26,8 @@ command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&
 . "$here/common.sh"
 bare=$(qt_program bare_window)
 
-virtual_display
-private_bus
-export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=xcb
-unset PELMORA_UI_SCRIPT PELMORA_UI_LOG
 # pelpick's lists show the folder it starts in: a few files, as a user's would.
-mkdir -p "$work/docs"
-for i in $(seq 1 12); do printf 'document %s\r\n' "$i" >"$work/docs/letter$i.txt"; done
-cd "$work/docs"
+letters_desk
 
 json=$work/times.json
 FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$runs" \
