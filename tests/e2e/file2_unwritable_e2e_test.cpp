@@ -69,6 +69,12 @@ TEST(File2Unwritable, AChangedWindowSaysSoAndClosesAsEver) {
   pel::test::SharedBus bus(root.folder());
   ASSERT_TRUE(bus.ok());
 
+  // The suite's programs where the user may reach them: the editor starts
+  // save.exe from its own folder, and the build tree may lie in a folder of
+  // root's alone (a checkout made with mktemp -d).
+  const std::string programs = root.folder() + "/medium";
+  fs::copy(PEL_MEDIUM_DIR, programs, fs::copy_options::recursive);
+
   // The user's own folder: the machine root, the answers, the document.
   const std::string home = root.folder() + "/home";
   fs::create_directories(home + "/root");
@@ -109,7 +115,7 @@ TEST(File2Unwritable, AChangedWindowSaysSoAndClosesAsEver) {
 
     pel::test::TestProcess editor;
     ASSERT_TRUE(editor.start(setpriv.toStdString(),
-                             user.as({QString::fromStdString(pel::test::medium("pelhost.exe")),
+                             user.as({QString::fromStdString(programs + "/pelhost.exe"),
                                       QString::fromStdString("Z:" + doc)}),
                              folder, env));
     const std::string window = xdo.windowNamed("notes\\.txt$");
