@@ -1,14 +1,15 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 
 #include "os/codepage.h"
 #include "os/files.h"
@@ -18,6 +19,25 @@
 
 namespace pel::machine {
 namespace {
+
+// The first line of a small file (a drive's label), without its line break;
+// nothing when it cannot be opened. Read with the system's calls: the drive
+// list asks as the Open window and the Save dialog start, and the first file
+// stream of a process costs more than the reading.
+std::optional<std::string> firstLineOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while (text.find('\n') == std::string::npos && text.size() < 4096 &&
+         ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+    if (n > 0) text.append(buffer, std::size_t(n));
+  }
+  ::close(fd);
+  if (const std::size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+  return text;
+}
 
 // The state of this process. The layer is used from one thread (the programs'
 // event loop), so it is not locked.
@@ -236,12 +256,10 @@ std::string driveLabel(char drive) {
   drive = upper(drive);
   if (!isDriveLetter(drive)) return "";
   for (char letter : {lower(drive), drive}) {
-    std::ifstream in(devicesFolder() + "/" + letter + ":.label");
-    if (!in) continue;
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    return line;
+    std::optional<std::string> line = firstLineOf(devicesFolder() + "/" + letter + ":.label");
+    if (!line) continue;
+    while (!line->empty() && (line->back() == '\r' || line->back() == ' ' || line->back() == '\t')) line->pop_back();
+    return *line;
   }
   return "";
 }
