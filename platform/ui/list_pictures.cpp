@@ -5,9 +5,13 @@
 
 #include "ui/picture.h"
 
-// pel_ui is a static library: the call below is what makes the linker keep the
-// pictures' resource object (pel_resources_lists) in each program.
-static void registerListPictures() { Q_INIT_RESOURCE(list_pictures); }
+// pel_ui is a static library: the calls below are what make the linker keep the
+// pictures' resource objects (pel_resources_lists: the pictures and their
+// decoded pixels) in each program.
+static void registerListPictures() {
+  Q_INIT_RESOURCE(list_pictures);
+  Q_INIT_RESOURCE(list_pictures_pixels);
+}
 
 namespace pel::ui::pictures {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QResource>
 #include <QWidget>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "ui/form.h"
 #include "ui/image.h"
+#include "ui/list_pictures.h"
 
 namespace pel::ui {
 namespace {
@@ -66,6 +68,28 @@ TEST(PictureTest, TheSuitesPicturesLoadNoImagePlugin) {
   const QList<QSize> sizes = form.window()->windowIcon().availableSizes();
   EXPECT_TRUE(sizes.contains(QSize(32, 32)));
   EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+  EXPECT_EQ(imagePluginsLoaded(), "");
+}
+
+// Each picture of the programs' resources is taken from the pixels the build
+// decoded beside it, and they are the very pixels Qt decodes from the file:
+// the same size, the same alpha channel or none, the same colours.
+TEST(PictureTest, TheBuildsPixelsAreThePicturesOwn) {
+  app();
+  (void)pictures::folder(pictures::Folder::Open);  // the lists' pictures are there once a list asks
+  const char* pictures[] = {":/splash.bmp",      ":/pelhost.png",       ":/pelhost_16.png", ":/floppy.png",
+                            ":/cdrom.png",       ":/cdrom_16.png",      ":/window.png",     ":/folder_open.png",
+                            ":/folder_closed.png", ":/drive_floppy.png", ":/drive_hard.png"};
+  for (const char* path : pictures) {
+    EXPECT_TRUE(QResource(QString::fromLatin1(path) + ".pixels").isValid()) << path << " has no pixels";
+    const QImage taken = readPicture(path);
+    const QImage decoded = decodePicture(path);
+    ASSERT_FALSE(decoded.isNull()) << path;
+    EXPECT_EQ(taken.size(), decoded.size()) << path;
+    EXPECT_EQ(pictureSize(path), decoded.size()) << path;
+    EXPECT_EQ(taken.hasAlphaChannel(), decoded.hasAlphaChannel()) << path;
+    EXPECT_TRUE(taken.convertToFormat(QImage::Format_ARGB32) == decoded.convertToFormat(QImage::Format_ARGB32)) << path;
+  }
   EXPECT_EQ(imagePluginsLoaded(), "");
 }
 
