@@ -2,19 +2,20 @@
 # Where the first frame's work goes: the processor instructions of the Open
 # window (pelpick), the Save dialog (pelstore), the bare window, the Save
 # dialog's widgets in plain Qt and Qt's save dialog, counted by valgrind's
-# callgrind from the start of the process until it is ended (SIGINT, some
-# seconds after its window showed, when it has long been waiting for events),
-# under a virtual display and a session bus of the script's own, in a folder
-# of twelve files, as bench/first_frames.sh starts them. Instructions do not
-# depend on the machine's load, which the times in milliseconds do.
+# callgrind from the start of the process until its first frame is drawn (the
+# end of its first QWidgetRepaintManager::paintAndFlush, where callgrind
+# writes its first count), under a virtual display and a session bus of the
+# script's own, in a folder of twelve files, as bench/first_frames.sh starts
+# them. What runs later (a focused text box's caret blinking, Qt's dialog
+# filling its list on threads) is not counted. Instructions do not depend on
+# the machine's load, which the times in milliseconds do.
 #
 #   bench/first_frame_profile.sh [build-dir] [seconds]   # default: build, 15
 #
 # Each row is inclusive (a step with everything it calls). "fonts ahead" is
 # the thread of fonts_ahead.h, beside the main thread; "first text's faces" is
 # Qt's font lookup wherever it happens (in the Open window inside the first
-# paint, so the two rows overlap there). Qt's dialog goes on filling its list
-# on threads after its first frame; its total counts that too.
+# paint, so the two rows overlap there).
 #
 # Needs Xvfb, valgrind (apt-get install xvfb valgrind), a C++ compiler and
 # pkg-config with Qt 6.
@@ -40,7 +41,8 @@ commands=("$bare 452 272" "$build/medium/pelpick.exe" "$build/medium/pelstore.ex
 profiled=()
 for i in "${!names[@]}"; do
   # shellcheck disable=SC2086
-  timeout -s INT "$seconds" valgrind --tool=callgrind --callgrind-out-file="$work/cg.${names[$i]}" \
+  timeout -s INT "$seconds" valgrind --tool=callgrind --dump-after='QWidgetRepaintManager::paintAndFlush*' \
+    --callgrind-out-file="$work/cg.${names[$i]}" \
     ${commands[$i]} >/dev/null 2>&1 &
   profiled+=("$!")
 done
@@ -67,7 +69,7 @@ for row in "${rows[@]}"; do
   label=${row#*|}
   printf '%-45s' "$label"
   for n in "${names[@]}"; do
-    v=$(callgrind_annotate --inclusive=yes --threshold=100 "$work/cg.$n" 2>/dev/null |
+    v=$(callgrind_annotate --inclusive=yes --threshold=100 "$work/cg.$n.1" 2>/dev/null | grep -v "^Trigger" |
       grep -E "$pattern" | head -n1 | awk '{gsub(",", "", $1); print $1}' || true)
     if [[ -n $v ]]; then printf '%10.1f' "$(echo "$v / 1000000" | bc -l)"; else printf '%10s' "-"; fi
   done
