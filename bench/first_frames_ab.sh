@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 before=$(cd "${1:?the build before}" && pwd)
 after=$(cd "${2:?the build after}" && pwd)
 runs=${3:-300}
+# common.sh compiles the bare window into this build's bench/ folder.
 build=$after
 for b in "$before" "$after"; do
   for p in pelpick.exe pelstore.exe; do
