@@ -1,10 +1,10 @@
 // A changed window whose close request cannot write file2.tmp still closes as
-// ever. The editor runs as a user of the test's own (through setpriv) in a
-// folder where root, the other user here, has planted a link as file2.tmp,
-// left a file2.tmp of its own, or kept the folder to itself. Each close says
-// that file2.tmp could not be written, then asks "Document Changed": Cancel
-// keeps the window, No closes it, Yes saves it (through the link, with no
-// file2.tmp) and closes it. Run as root only, under Xvfb.
+// ever. The editor runs as a second user (a uid of no account, through
+// setpriv) in a folder where root, the other user here, has planted a link as
+// file2.tmp, left a file2.tmp of its own, or kept the folder to itself. Each
+// close says that file2.tmp could not be written, then asks "Document
+// Changed": Cancel keeps the window, No closes it, Yes saves it (through the
+// link, with no file2.tmp) and closes it. Run as root only, under Xvfb.
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,8 @@ TEST(File2Unwritable, AChangedWindowSaysSoAndClosesAsEver) {
   pel::test::TempRoot root;
   ASSERT_EQ(::chmod(root.folder().c_str(), 0755), 0);
   pel::test::TestUser user;
-  ASSERT_TRUE(user.ok()) << "useradd made no user";
-  pel::test::SharedBus bus(root.folder());
+  ASSERT_TRUE(user.ok()) << "no uid is free of an account and a group";
+  pel::test::SharedBus bus(root.folder(), user);
   ASSERT_TRUE(bus.ok());
 
   // The suite's programs where the user may reach them: the editor starts
@@ -87,7 +87,7 @@ TEST(File2Unwritable, AChangedWindowSaysSoAndClosesAsEver) {
                                 .uiScript(script)
                                 .without({"XDG_RUNTIME_DIR", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
   env.insert("PELMORA_ROOT", QString::fromStdString(home + "/root"));
-  env.insert("HOME", QString::fromStdString(home));
+  ASSERT_TRUE(user.giveHome(home, env));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home + "/data"));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/config"));
 

@@ -1,10 +1,10 @@
-// Who owns the editor's name, from end to end (run as root only: the test
-// makes a user of its own and a bus both users may use). Another user's
-// program that takes org.pelmora.dde.Pelhost first is no editor for this
-// user's command programs: `save` (the link without Qt) and `pelstore` (the
-// Qt link) report that no editor runs (282), send it nothing and write no
-// file; this user's own editor, started after it, waits behind it for the
-// name and says so.
+// Who owns the editor's name, from end to end (run as root only: the test runs
+// a program as a uid of no account and makes a bus both users may use).
+// Another user's program that takes org.pelmora.dde.Pelhost first is no editor
+// for this user's command programs: `save` (the link without Qt) and
+// `pelstore` (the Qt link) report that no editor runs (282), send it nothing
+// and write no file; this user's own editor, started after it, waits behind it
+// for the name and says so.
 
 #include <gtest/gtest.h>
 
@@ -46,14 +46,14 @@ void folderOf(const std::string& path, const pel::test::TestUser& user) {
 
 TEST(LinkOwner, ACommandProgramSendsNothingToANameOwnerOfAnotherUser) {
   pel::test::coreApp();
-  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to make a second user and run a program as it";
-  for (const char* tool : {"useradd", "userdel", "setpriv", "gdbus"}) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to run a program as a second user";
+  for (const char* tool : {"setpriv", "gdbus"}) {
     if (!found(tool)) GTEST_SKIP() << "skipped: " << tool << " is not installed";
   }
   pel::test::TempRoot root;
   pel::test::TestUser user;
-  ASSERT_TRUE(user.ok()) << "useradd made no user";
-  pel::test::SharedBus bus(root.folder());
+  ASSERT_TRUE(user.ok()) << "no uid is free of an account and a group";
+  pel::test::SharedBus bus(root.folder(), user);
   ASSERT_TRUE(bus.ok()) << "the shared bus did not start";
 
   // The victim's files: a private document and the folder its programs run in.
@@ -80,7 +80,7 @@ TEST(LinkOwner, ACommandProgramSendsNothingToANameOwnerOfAnotherUser) {
   impostorEnv.insert("PELMORA_ROOT", QString::fromStdString(theirs + "/root"));
   impostorEnv.insert("XDG_DATA_HOME", QString::fromStdString(theirs + "/data"));
   impostorEnv.insert("XDG_CONFIG_HOME", QString::fromStdString(theirs + "/config"));
-  impostorEnv.insert("HOME", QString::fromStdString(theirs));
+  ASSERT_TRUE(user.giveHome(theirs, impostorEnv));
   const QString setpriv = QStandardPaths::findExecutable("setpriv");
   pel::test::TestProcess impostor;
   ASSERT_TRUE(impostor.start(setpriv.toStdString(),

@@ -1,6 +1,6 @@
 // Security from end to end, with the real programs as processes:
 // - a caller that runs as another user is refused by the editor, whatever the
-//   bus lets through (run as root only: the test makes a user of its own, a
+//   bus lets through (run as root only: the test takes a uid of no account, a
 //   bus both may use, starts the editor as root and calls it as that user);
 // - no text that comes from a file name, a poke, start.ini or a text box ever
 //   reaches a shell: texts full of `$(...)`, backquotes, `;`, `&`, `|` and
@@ -141,14 +141,14 @@ using pel::test::TestUser;
 
 TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   pel::test::coreApp();
-  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to make a second user and run a client as it";
-  for (const char* tool : {"useradd", "userdel", "setpriv", "gdbus", "busctl"}) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root, to run a client as a second user";
+  for (const char* tool : {"setpriv", "gdbus", "busctl"}) {
     if (!found(tool)) GTEST_SKIP() << "skipped: " << tool << " is not installed";
   }
   pel::test::TempRoot root;
   TestUser user;
-  ASSERT_TRUE(user.ok()) << "useradd made no user";
-  SharedBus bus(root.folder());
+  ASSERT_TRUE(user.ok()) << "no uid is free of an account and a group";
+  SharedBus bus(root.folder(), user);
   ASSERT_TRUE(bus.ok()) << "the shared bus did not start";
 
   const std::string work = root.host("work");
@@ -210,7 +210,7 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
        "Access denied"},
   };
   QProcessEnvironment asOther = env;
-  asOther.insert("HOME", "/");
+  ASSERT_TRUE(user.giveHome(root.folder() + "/other", asOther));
   const QString setpriv = QStandardPaths::findExecutable("setpriv");
   // The bus itself serves the other user: it may call the bus's own methods.
   Outcome reach = runCommand(setpriv,

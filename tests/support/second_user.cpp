@@ -1,7 +1,10 @@
 #include "second_user.h"
 
-#include <QProcessEnvironment>
+#include <cerrno>
+#include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,31 +16,28 @@ namespace {
 // A generous guard against a hung tool; no result depends on it.
 constexpr int kGuardMs = 20000;
 
-int runQuiet(const QStringList& args) {
-  QProcess p;
-  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-  p.start(args.first(), args.mid(1));
-  if (!p.waitForFinished(kGuardMs)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return -1;
-  }
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+// Ids below 65534 ("nobody") are valid in every user namespace a machine may
+// run the tests in; each test process starts at a place of its own among
+// them, so that tests side by side take ids of their own.
+constexpr unsigned kFirstId = 30000;
+constexpr unsigned kIds = 30000;
+
+bool unclaimed(unsigned id) {
+  return ::getpwuid(static_cast<uid_t>(id)) == nullptr && ::getgrgid(static_cast<gid_t>(id)) == nullptr;
 }
 
 }  // namespace
 
-TestUser::TestUser() : m_name("pelmora-test-" + std::to_string(::getpid())) {
-  if (runQuiet({"useradd", "-M", "-N", "-s", "/usr/sbin/nologin", QString::fromStdString(m_name)}) != 0) return;
-  if (const passwd* pw = ::getpwnam(m_name.c_str())) {
-    m_uid = pw->pw_uid;
-    m_gid = pw->pw_gid;
-    m_made = true;
+TestUser::TestUser() {
+  const unsigned start = static_cast<unsigned>(::getpid()) % kIds;
+  for (unsigned n = 0; n < kIds; ++n) {
+    const unsigned id = kFirstId + (start + n) % kIds;
+    if (!unclaimed(id)) continue;
+    m_uid = static_cast<uid_t>(id);
+    m_gid = static_cast<gid_t>(id);
+    m_found = true;
+    return;
   }
-}
-
-TestUser::~TestUser() {
-  if (m_made) runQuiet({"userdel", QString::fromStdString(m_name)});
 }
 
 QStringList TestUser::as(const QStringList& args) const {
@@ -45,7 +45,19 @@ QStringList TestUser::as(const QStringList& args) const {
          args;
 }
 
-SharedBus::SharedBus(const std::string& folder) {
+bool TestUser::giveHome(const std::string& folder, QProcessEnvironment& env) const {
+  const std::string runtime = folder + "/runtime";
+  for (const std::string& f : {folder, runtime}) {
+    if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::chown(f.c_str(), m_uid, m_gid) != 0) return false;
+  }
+  if (::chmod(runtime.c_str(), 0700) != 0) return false;
+  env.insert("HOME", QString::fromStdString(folder));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+  return true;
+}
+
+SharedBus::SharedBus(const std::string& folder, const TestUser& user) {
   const std::string socket = folder + "/bus";
   const std::string config = folder + "/bus.conf";
   writeFile(config,
@@ -65,6 +77,20 @@ SharedBus::SharedBus(const std::string& folder) {
   m_daemon.setProgram("dbus-daemon");
   m_daemon.setArguments({"--config-file=" + QString::fromStdString(config), "--nofork", "--nopidfile",
                          "--print-address=1"});
+  // The daemon lets in only users it can look up (it asks for their groups):
+  // it alone sees the machine's accounts and one for the second user, through
+  // a list of accounts of its own laid over /etc/passwd in a mount namespace
+  // of its own. The machine's list stays as it is, and the view goes with the
+  // daemon.
+  const std::string accounts = folder + "/passwd";
+  writeFile(accounts, readFile("/etc/passwd") + "pelmora-second:x:" + std::to_string(user.uid()) + ":" +
+                          std::to_string(user.gid()) + "::/nonexistent:/usr/sbin/nologin\n");
+  m_daemon.setChildProcessModifier([accounts] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(accounts.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(127);
+    }
+  });
   m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
   m_daemon.setStandardErrorFile(QProcess::nullDevice());
   m_daemon.start();
@@ -72,6 +98,7 @@ SharedBus::SharedBus(const std::string& folder) {
   while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kGuardMs)) {
   }
   m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+  if (m_address.isEmpty()) return;
   // The socket is made with the daemon's umask; the other user must be able
   // to connect to it.
   ::chmod(socket.c_str(), 0666);
