@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QFile>
-#include <QThread>
 #include <fstream>
+#include <vector>
 
 #include "core_app.h"
 #include "editor_link.h"
@@ -42,6 +45,18 @@ class HostProcess : public ::testing::Test {
 
   std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
+  // The connections waiting for a name, its owner first.
+  std::vector<QString> queuedOwners(const QString& name) {
+    const QDBusReply<QStringList> r = link->connection().call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListQueuedOwners") << name);
+    const QStringList names = r.isValid() ? r.value() : QStringList();
+    return std::vector<QString>(names.begin(), names.end());
+  }
+  qint64 ownerPid(const QString& connection) {
+    const QDBusReply<uint> r = link->connection().interface()->servicePid(connection);
+    return r.isValid() ? static_cast<qint64>(r.value()) : -1;
+  }
+
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;
   std::unique_ptr<pel::test::EditorLink> link;
@@ -71,7 +86,15 @@ TEST_F(HostProcess, ASecondEditorQueuesAndTakesOverWhenTheFirstEnds) {
   start();
   EXPECT_EQ(link->waitForFirstWindow(), "--UNTITLED--");
   Program second("pelhost.exe", {QString::fromStdString(dos(work + "/second.txt"))}, work, env);
-  QThread::msleep(4500);  // its splash has passed; its first window is open, but not on the link
+  // It waits for the name behind the first editor.
+  ASSERT_TRUE(pel::test::waitFor([&] {
+    const std::vector<QString> queued = queuedOwners("org.pelmora.dde.Pelhost");
+    return queued.size() == 2 && ownerPid(queued[1]) == second.pid();
+  })) << "the second editor is queued for the name";
+  // Its splash has passed: its first window is open (and has made the missing
+  // file), but not on the link.
+  ASSERT_TRUE(pel::test::waitFor([&] { return QFile::exists(QString::fromStdString(work + "/second.txt")); }))
+      << "the second editor opens its first window";
   EXPECT_EQ(link->command("?GetFileName"), "--UNTITLED--") << "the first editor still answers";
   editor->kill();
   std::string wanted = dos(work + "/second.txt");

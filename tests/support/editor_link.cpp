@@ -67,12 +67,13 @@ std::string EditorLink::box(const char* item) {
 
 std::string EditorLink::waitForName(const std::function<bool(const std::string&)>& wanted) {
   std::string name;
-  for (int waited = 0; waited < kNameGuardMs; waited += 100) {
-    Result<std::string> r = tryCommand("?GetFileName");
-    if (r) name = *r;
-    if (r && wanted(name)) break;
-    QThread::msleep(100);
-  }
+  waitFor(
+      [&] {
+        Result<std::string> r = tryCommand("?GetFileName");
+        if (r) name = *r;
+        return r && wanted(name);
+      },
+      kNameGuardMs, 100);
   return name;
 }
 
@@ -80,10 +81,8 @@ std::string EditorLink::waitForFirstWindow(const std::function<bool()>& splashPa
   if (splashPassed) {
     waitFor(splashPassed, kLinkGuardMs);
   } else {
-    for (int waited = 0; waited < kLinkGuardMs; waited += 50) {
-      if (dde::Client(m_connection).open("Pelhost|Form2", "text2")) break;
-      QThread::msleep(50);
-    }
+    waitFor([&] { return static_cast<bool>(dde::Client(m_connection).open("Pelhost|Form2", "text2")); }, kLinkGuardMs,
+            50);
     QThread::msleep(kPastSplashMs);
   }
   return waitForName([](const std::string& name) { return !name.empty(); });

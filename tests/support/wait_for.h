@@ -2,7 +2,8 @@
 // Waiting for something a started program does (a file written, a window
 // gone, a process on the bus): looked at every 20 ms until it holds, or until
 // a guard against a hung program has passed. No result depends on the guard:
-// it only decides when a test stops waiting for what did not come.
+// it only decides when a test stops waiting for what did not come. The guard
+// is time on the clock, however long each look takes.
 //
 //   ASSERT_TRUE(waitFor([&] { return fs::exists(record); })) << "the record is written";
 
@@ -12,14 +13,17 @@
 
 namespace pel::test {
 
-// Whether `done()` holds, at the latest after `guardMs`.
+// Whether `done()` holds, at the latest after `guardMs`, looked at every
+// `everyMs` (the last look after the guard has passed).
 template <typename Done>
-bool waitFor(Done done, int guardMs = 20000) {
-  for (int waited = 0; waited < guardMs; waited += 20) {
-    if (done()) return true;
-    QThread::msleep(20);
+bool waitFor(Done done, int guardMs = 20000, int everyMs = 20) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point giveUp = clock::now() + std::chrono::milliseconds(guardMs);
+  while (!done()) {
+    if (clock::now() >= giveUp) return false;
+    QThread::msleep(static_cast<unsigned long>(everyMs));
   }
-  return done();
+  return true;
 }
 
 // Waits until the clock has passed into its next second. The editor stamps
