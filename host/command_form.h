@@ -37,7 +37,6 @@ class CommandForm {
   pel::ui::TextBox& replyBox() { return m_text1; }
   pel::ui::TextBox& receiptBox() { return m_text3; }
   pel::ui::TextBox& cutBox() { return m_text4; }
-  pel::ui::TextBox& roomBox() { return m_text5; }
   pel::ui::Timer& splashTimer() { return m_timer1; }
   pel::ui::Timer& closeTimer() { return m_timer2; }
   pel::ui::Image& picture() { return m_image1; }

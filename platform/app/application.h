@@ -28,9 +28,8 @@ class Application {
   const std::string& commandLine() const { return m_commandLine; }
 
   // The window style the program was started with (PELMORA_SHOW: 1 normal,
-  // 2 minimized...), which the first form shown takes; 1 when none was given.
-  int startStyle() const { return m_startStyle; }
-  // Marks the start style as used by the first form shown.
+  // 2 minimized...), which the first form shown takes; 1 when none was given,
+  // and 1 for every form after the first.
   int takeStartStyle();
 
   // Runs the event loop until end().

@@ -54,9 +54,6 @@ class SaveForm {
   ui::DriveList& drive() { return m_drive; }
   ui::DirList& folders() { return m_dirs; }
   ui::FileList& files() { return m_files; }
-  ui::Label& folderLabel() { return m_folder; }
-  ui::CommandButton& saveButton() { return m_save; }
-  ui::CommandButton& cancelButton() { return m_cancel; }
 
  private:
   void layOut();

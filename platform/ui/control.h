@@ -34,7 +34,6 @@ class Control {
   void setVisible(bool on);
   void setFont(Font f);
   const Font& font() const { return m_font; }
-  bool hasFont() const { return m_hasFont; }
   void setBackColor(Color c);
   void setForeColor(Color c);
   // Place in the tab order (lower first); -1 leaves the order of creation.
