@@ -101,6 +101,15 @@ const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
   return p;
 }
 
+// Copies the ASCII bytes at p to o, eight at a time where it can, as
+// skipAscii passes over them; how many. The converters' one copy loop.
+std::size_t copyAscii(const unsigned char* const p, const unsigned char* end, unsigned char* o) {
+  const unsigned char* q = p;
+  for (; end - q >= 8 && (load8(q) & kHighBits) == 0; q += 8) std::memcpy(o + (q - p), q, 8);
+  for (; q < end && *q < 0x80; ++q) o[q - p] = *q;
+  return static_cast<std::size_t>(q - p);
+}
+
 bool isCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Length of the well-formed sequence at p (not ASCII) when it is one the
@@ -185,38 +194,28 @@ const unsigned char* data(std::string_view s) {
 // Each converter sizes its string once, exactly or from above, and fills it
 // through a pointer: a 10 MB file converts without a per-character append.
 
-std::size_t utf8ToTextPass(const unsigned char* p, const unsigned char* end, unsigned char* o) {
-  std::size_t size = 0;
+std::size_t utf8ToTextPass(const unsigned char* p, const unsigned char* end, unsigned char* const out) {
+  unsigned char* o = out;
   while (p < end) {
-    if (end - p >= 8 && (load8(p) & kHighBits) == 0) {
-      std::memcpy(o + size, p, 8);
-      size += 8;
-      p += 8;
-      continue;
-    }
     if (*p < 0x80) {
-      o[size] = *p;
-      ++size;
-      ++p;
+      const std::size_t n = copyAscii(p, end, o);
+      p += n;
+      o += n;
       continue;
     }
     const int n = keptSequence(p, end);
     if (n > 0) {
-      std::memcpy(o + size, p, 4 <= end - p ? 4 : static_cast<std::size_t>(n));
-      size += static_cast<std::size_t>(n);
+      std::memcpy(o, p, 4 <= end - p ? 4 : static_cast<std::size_t>(n));
+      o += n;
       p += n;
       continue;
     }
     // A well-formed carrier encoding is carried byte by byte like any other
     // byte the mapping does not keep, so that the mapping stays one to one.
     const int carried = carrierAt(p, end) ? 3 : 1;
-    for (int i = 0; i < carried; ++i) {
-      putCarrier(o + size, *p);
-      size += 3;
-      ++p;
-    }
+    for (int i = 0; i < carried; ++i) o = putCarrier(o, *p++);
   }
-  return size;
+  return static_cast<std::size_t>(o - out);
 }
 
 // How many bytes from 80 up [p, end) holds.
@@ -321,14 +320,10 @@ std::string cp1252TextToBytes(std::string_view text) {
   std::memcpy(o, begin, static_cast<std::size_t>(p - begin));
   o += p - begin;
   while (p < end) {
-    if (end - p >= 8 && (load8(p) & kHighBits) == 0) {
-      std::memcpy(o, p, 8);
-      o += 8;
-      p += 8;
-      continue;
-    }
     if (*p < 0x80) {
-      *o++ = *p++;
+      const std::size_t n = copyAscii(p, end, o);
+      p += n;
+      o += n;
       continue;
     }
     char32_t c = 0;
