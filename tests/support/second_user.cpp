@@ -16,9 +16,10 @@ namespace {
 // A generous guard against a hung tool; no result depends on it.
 constexpr int kGuardMs = 20000;
 
-// Ids below 65534 ("nobody") are valid in every user namespace a machine may
-// run the tests in; each test process starts at a place of its own among
-// them, so that tests side by side take ids of their own.
+// Ids from 30000 to 59999: below "nobody" (65534), so that a user namespace
+// of the usual 65536 ids maps them too. Each test process starts looking at a
+// place of its own among them, so that tests side by side take ids of their
+// own.
 constexpr unsigned kFirstId = 30000;
 constexpr unsigned kIds = 30000;
 
