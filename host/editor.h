@@ -48,13 +48,18 @@ class Editor {
     if (setRoomNotice) setRoomNotice(Registry::Slots - windowCount);
   }
 
-  // One run of the dispatcher on a command text.
-  void dispatch(const std::string& command);
+  // One run of the dispatcher on a command text; `caller`: the process id of
+  // the program that poked it, when the link tells.
+  void dispatch(const std::string& command, std::optional<int> caller = std::nullopt);
 
   // A receipt (item "text3"): the path a program has written. True when it
   // confirms the save on close under way, so that the close timer closes its
   // window.
   bool receipt(const std::string& path) { return saveOnClose.receipt(path); }
+
+  // A hand-over (item "text6"): the process id of the pelstore that the save
+  // program `caller` started for an untitled window's save on close.
+  bool handOver(const std::string& storeProcess, std::optional<int> caller);
 
   // The close timer's tick: closes each window whose save has been confirmed
   // and that still holds the text written; no other window.
