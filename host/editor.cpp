@@ -101,8 +101,12 @@ std::string Editor::commandLineFor(const DocumentWindow& loading) const {
   return loading.id() == 1 ? commandLine : std::string();
 }
 
+// A window whose handler waits for an answer (its "Document Changed", a
+// "file not found" of its load, its Find box) is left as it is: minimized,
+// it would take its box out of sight, and the box holds the keyboard of
+// every window until it is answered.
 void Editor::minimizeOthers(const DocumentWindow& loading) {
-  docs.forEachOpen([](DocumentWindow& w) { w.minimize(); }, &loading);
+  docs.forEachOpen([](DocumentWindow& w) { if (!w.running()) w.minimize(); }, &loading);
 }
 
 }  // namespace pelhost

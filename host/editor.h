@@ -73,7 +73,8 @@ class Editor {
   // A number for each new window, never given twice.
   int newWindowId() { return ++m_lastWindowId; }
 
-  // Minimizes every open window but the one loading.
+  // Minimizes every open window but the one loading and those whose handler
+  // waits for an answer to a box.
   void minimizeOthers(const DocumentWindow& loading);
 
  private:
