@@ -32,12 +32,13 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.onResize = [this] { resize(); };
   // The command form lives as long as the process: closing it would cut the link.
   m_form.onCloseRequest = [] { return true; };
-  m_text2.onChange = [this] { m_editor.dispatch(m_text2.text(), caller()); };
+  m_text2.onChange = [this] { m_editor.dispatch(m_text2.text()); };
   m_text1.onChange = [this] { m_timer2.restart(); };
   m_text3.onChange = [this] { receipt(); };
   m_text6.onChange = [this] { handOver(); };
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
+  m_editor.whoCalls = [this] { return caller(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
   m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
   m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };

@@ -9,7 +9,7 @@ namespace pelhost {
 
 Editor::Editor(std::string line) : commandLine(std::move(line)) {}
 
-void Editor::dispatch(const std::string& command, std::optional<int> caller) {
+void Editor::dispatch(const std::string& command) {
   // A save program that ended while it held the save (killed, crashed, or
   // gone without handing an untitled window over), or a pelstore that ended
   // before its fetch (its dialog cancelled), no longer steers what the
@@ -18,6 +18,7 @@ void Editor::dispatch(const std::string& command, std::optional<int> caller) {
     saveOnClose.programEnded();
   }
   saveOnClose.forgetEndedStore();
+  const std::optional<int> caller = saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt;
   pendingPath = command;
   progress.advance();
   const std::optional<SaveOnClose::Fetched> content = std::exchange(m_contentFetched, std::nullopt);

@@ -32,6 +32,9 @@ class Editor {
   // The editor's command line: the path of the first window.
   const std::string commandLine;
 
+  // The process id of the program whose poke is being handled, when the link
+  // tells; asked only while a save on close needs to know who fetches.
+  std::function<std::optional<int>()> whoCalls;
   // Where replies go: the reply box of the command form.
   std::function<void(const std::string&)> setReply;
   // Opens a file dropped onto a window (its DOS path) as a poke of the path
@@ -48,9 +51,8 @@ class Editor {
     if (setRoomNotice) setRoomNotice(Registry::Slots - windowCount);
   }
 
-  // One run of the dispatcher on a command text; `caller`: the process id of
-  // the program that poked it, when the link tells.
-  void dispatch(const std::string& command, std::optional<int> caller = std::nullopt);
+  // One run of the dispatcher on a command text.
+  void dispatch(const std::string& command);
 
   // A receipt (item "text3"): the path a program has written. True when it
   // confirms the save on close under way, so that the close timer closes its

@@ -83,6 +83,9 @@ class SaveOnClose {
     return true;
   }
 
+  // Whether pelstore has the save: only then does it matter who calls.
+  bool handedOver() const { return m_fetching && m_fetching->store; }
+
   // pelstore has ended before its fetch (its dialog cancelled, killed): the
   // save is over, as above. Asked at every command.
   void forgetEndedStore() {

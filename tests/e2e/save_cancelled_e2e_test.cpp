@@ -14,6 +14,7 @@
 #include "core_app.h"
 #include "editor_link.h"
 #include "file_bytes.h"
+#include "print_server.h"
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
@@ -143,9 +144,16 @@ TEST_F(SaveCancelledOnDisplay, AfterTheSaveDialogIsCancelledOrPelstoreKilledStor
 }
 
 // While A's Save dialog is up, Ctrl+S in B saves B (its file gets B's text),
-// and no second dialog for A opens; then A's own dialog writes A's text to
-// the file chosen and A closes, B staying open.
-TEST_F(SaveCancelledOnDisplay, WhileTheSaveDialogIsUpCtrlSInBSavesBAndAStillClosesAfterItsOwnSave) {
+// and no second dialog for A opens; Ctrl+P in B prints B, through the
+// desktop's print dialog to a print server of the test's own; then A's own
+// dialog writes A's text to the file chosen and A closes, B staying open.
+TEST_F(SaveCancelledOnDisplay, WhileTheSaveDialogIsUpCtrlSAndCtrlPActOnBAndAStillClosesAfterItsOwnSave) {
+  pel::test::PrintServer cups;
+  if (!cups.ok()) GTEST_SKIP() << cups.error();
+  ASSERT_TRUE(cups.addPrinter("pelq"));
+  env.insert("CUPS_SERVER", cups.socket());
+  env.remove("PRINTER");
+  env.remove("LPDEST");
   const std::string dialog = closeAWithYes();
   ASSERT_FALSE(dialog.empty()) << "A's Save dialog shows";
   clickInto(b);
@@ -157,6 +165,17 @@ TEST_F(SaveCancelledOnDisplay, WhileTheSaveDialogIsUpCtrlSInBSavesBAndAStillClos
   EXPECT_NE(readFile(work + "/b.txt").find('+'), std::string::npos) << "with what was typed into B";
   const std::string dialogs = xdo.run({"search", "--onlyvisible", "--name", "^Store Under$"});
   EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), '\n'), 1) << "no second dialog for A: " << dialogs;
+
+  focus(b);
+  xdo.run({"key", "ctrl+p"});
+  const std::string printDialog = xdo.windowNamed("^Print");
+  ASSERT_FALSE(printDialog.empty()) << "the print dialog shows";
+  focus(printDialog);
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(cups.waitForCompletedJobs("pelq", 1)) << "one job printed";
+  const std::string printed = cups.pagesText("pelq");
+  EXPECT_NE(printed.find("beta"), std::string::npos) << "B printed: " << printed;
+  EXPECT_EQ(printed.find("alpha"), std::string::npos) << "not A: " << printed;
 
   storeAs(dialog, work + "/a.txt");
   ASSERT_TRUE(waitFor([&] { return readFile(work + "/a.txt") == "alpha"; })) << readFile(work + "/a.txt");
