@@ -21,6 +21,11 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text3.setVisible(false);
   m_text4.setVisible(false);
   m_text5.setVisible(false);
+  m_text6.setVisible(false);
+  // The notices are the editor's to write: a poke would tell the programs
+  // that read them something untrue.
+  m_link.setReadOnlyItem("Text4");
+  m_link.setReadOnlyItem("Text5");
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -30,8 +35,10 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text2.onChange = [this] { m_editor.dispatch(m_text2.text()); };
   m_text1.onChange = [this] { m_timer2.restart(); };
   m_text3.onChange = [this] { receipt(); };
+  m_text6.onChange = [this] { handOver(); };
   m_timer1.onTick = [this] { splashTick(); };
   m_timer2.onTick = [this] { closeTick(); };
+  m_editor.whoCalls = [this] { return caller(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
   m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
   m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
@@ -84,6 +91,18 @@ void CommandForm::receipt() {
   const bool confirmed = m_editor.receipt(m_text3.text());
   m_text3.setText("");
   if (confirmed) m_timer2.restart();
+}
+
+// A hand-over counts once, as a receipt does; one that no save on close
+// awaits (another program's, a Start-menu save's) changes nothing.
+void CommandForm::handOver() {
+  if (m_text6.text().empty()) return;
+  m_editor.handOver(m_text6.text(), caller());
+  m_text6.setText("");
+}
+
+std::optional<int> CommandForm::caller() const {
+  return m_callerForTesting ? m_callerForTesting() : m_link.callerProcess();
 }
 
 void CommandForm::closeTick() {

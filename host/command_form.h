@@ -6,7 +6,13 @@
 // that has written a fetched document, and arms the close timer too; its cut
 // box (item "text4") tells whether the window a command described holds only
 // the first 32,767 bytes of its file; its room box (item "text5") how many
-// more document windows can open.
+// more document windows can open. The cut and room boxes are read by request
+// only: a poke of either is refused. Its hand-over box (item "text6") takes
+// the process id of the pelstore a save program started for an untitled
+// window's save on close.
+
+#include <functional>
+#include <optional>
 
 #include "editor.h"
 #include "ui/form.h"
@@ -37,6 +43,9 @@ class CommandForm {
   pel::ui::TextBox& replyBox() { return m_text1; }
   pel::ui::TextBox& receiptBox() { return m_text3; }
   pel::ui::TextBox& cutBox() { return m_text4; }
+  pel::ui::TextBox& handOverBox() { return m_text6; }
+  // Who pokes the boxes, in place of the link's caller.
+  void setCallerForTesting(std::function<std::optional<int>()> caller) { m_callerForTesting = std::move(caller); }
   pel::ui::Timer& splashTimer() { return m_timer1; }
   pel::ui::Timer& closeTimer() { return m_timer2; }
   pel::ui::Image& picture() { return m_image1; }
@@ -47,6 +56,9 @@ class CommandForm {
   void splashTick();
   void closeTick();
   void receipt();
+  void handOver();
+  // The process id of the program whose poke is being handled, if known.
+  std::optional<int> caller() const;
   void openDropped(const std::string& path);
 
   Editor& m_editor;
@@ -56,10 +68,12 @@ class CommandForm {
   pel::ui::TextBox m_text3{m_form, "Text3"};
   pel::ui::TextBox m_text4{m_form, "Text4"};
   pel::ui::TextBox m_text5{m_form, "Text5", "10"};
+  pel::ui::TextBox m_text6{m_form, "Text6"};
   pel::ui::Image m_image1{m_form, "Image1"};
   pel::ui::Timer m_timer1{4000, false};
   pel::ui::Timer m_timer2{1000, false};
   pel::ui::LinkSource m_link{"Pelhost", "Form2", m_form};
+  std::function<std::optional<int>()> m_callerForTesting;
 };
 
 }  // namespace pelhost

@@ -1,5 +1,7 @@
 #include "editor.h"
 
+#include <charconv>
+
 #include "dialogs/msgbox.h"
 #include "os/shell.h"
 
@@ -8,11 +10,15 @@ namespace pelhost {
 Editor::Editor(std::string line) : commandLine(std::move(line)) {}
 
 void Editor::dispatch(const std::string& command) {
-  // A save program that ended before it fetched (killed, crashed) no longer
-  // steers what the commands describe.
+  // A save program that ended while it held the save (killed, crashed, or
+  // gone without handing an untitled window over), or a pelstore that ended
+  // before its fetch (its dialog cancelled), no longer steers what the
+  // commands describe.
   if (std::optional<int> program = saveOnClose.program(); program && pel::shell::hasEnded(*program)) {
     saveOnClose.programEnded();
   }
+  saveOnClose.forgetEndedStore();
+  const std::optional<int> caller = saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt;
   pendingPath = command;
   progress.advance();
   const std::optional<SaveOnClose::Fetched> content = std::exchange(m_contentFetched, std::nullopt);
@@ -24,11 +30,11 @@ void Editor::dispatch(const std::string& command) {
   }
   if (pendingPath == "?GetActiveFormContents") {
     // While a save on close is under way, its window is the one described.
-    DocumentWindow* w = mostRecent(saveOnClose.window());
+    DocumentWindow* w = mostRecent(saveOnClose.window(caller));
     const std::string text = w ? w->text() : std::string();
     if (w) {
       m_contentFetched = SaveOnClose::Fetched{w->id(), text};
-      saveOnClose.contentFetched(*m_contentFetched, progress.complete());
+      saveOnClose.contentFetched(*m_contentFetched, progress.complete(), caller);
     }
     noteCut(w);
     if (setReply) setReply(text);
@@ -42,10 +48,17 @@ void Editor::dispatch(const std::string& command) {
   // text that command gave, whatever was clicked in between: the program
   // writes that text to this name.
   const bool paired = content && openWindow(content->window);
-  DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : saveOnClose.window());
+  DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : saveOnClose.window(caller));
   if (w && paired && w->id() == content->window) saveOnClose.nameFetched(*content, w->caption());
   noteCut(w);
   if (setReply) setReply(w ? w->caption() : std::string());
+}
+
+bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller) {
+  int pid = 0;
+  const auto [end, error] = std::from_chars(storeProcess.data(), storeProcess.data() + storeProcess.size(), pid);
+  if (error != std::errc() || end != storeProcess.data() + storeProcess.size()) return false;
+  return saveOnClose.handOver(pid, caller);
 }
 
 void Editor::noteCut(const DocumentWindow* described) {
@@ -89,8 +102,12 @@ std::string Editor::commandLineFor(const DocumentWindow& loading) const {
   return loading.id() == 1 ? commandLine : std::string();
 }
 
+// A window whose handler waits for an answer (its "Document Changed", a
+// "file not found" of its load, its Find box) is left as it is: minimized,
+// it would take its box out of sight, and the box holds the keyboard of
+// every window until it is answered.
 void Editor::minimizeOthers(const DocumentWindow& loading) {
-  docs.forEachOpen([](DocumentWindow& w) { w.minimize(); }, &loading);
+  docs.forEachOpen([](DocumentWindow& w) { if (!w.running()) w.minimize(); }, &loading);
 }
 
 }  // namespace pelhost

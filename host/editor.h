@@ -32,6 +32,9 @@ class Editor {
   // The editor's command line: the path of the first window.
   const std::string commandLine;
 
+  // The process id of the program whose poke is being handled, when the link
+  // tells; asked only while a save on close needs to know who fetches.
+  std::function<std::optional<int>()> whoCalls;
   // Where replies go: the reply box of the command form.
   std::function<void(const std::string&)> setReply;
   // Opens a file dropped onto a window (its DOS path) as a poke of the path
@@ -56,6 +59,10 @@ class Editor {
   // window.
   bool receipt(const std::string& path) { return saveOnClose.receipt(path); }
 
+  // A hand-over (item "text6"): the process id of the pelstore that the save
+  // program `caller` started for an untitled window's save on close.
+  bool handOver(const std::string& storeProcess, std::optional<int> caller);
+
   // The close timer's tick: closes each window whose save has been confirmed
   // and that still holds the text written; no other window.
   void closeSavedWindows();
@@ -68,7 +75,8 @@ class Editor {
   // A number for each new window, never given twice.
   int newWindowId() { return ++m_lastWindowId; }
 
-  // Minimizes every open window but the one loading.
+  // Minimizes every open window but the one loading and those whose handler
+  // waits for an answer to a box.
   void minimizeOthers(const DocumentWindow& loading);
 
  private:

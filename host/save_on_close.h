@@ -4,7 +4,8 @@
 // have come, and which windows the close timer may close because a program
 // has confirmed writing them. Windows are named by their number
 // (DocumentWindow::id), never by address: a window that has gone is never
-// taken for a newer one.
+// taken for a newer one. Programs are named by their process id, as the
+// link tells who calls.
 //
 //   Yes on W                       W's save begins: content and name commands
 //                                  describe W until its text has been fetched
@@ -12,8 +13,16 @@
 //                                  the save is over; nothing will close
 //   W with a file: its content, then its name right after
 //                                  the receipt of exactly that path is awaited
-//   W untitled: its content and name ("--UNTITLED--"), then a content fetch
-//   of W that completes the save progress (pelstore's)
+//   W untitled: its content and name ("--UNTITLED--")
+//                                  the save program starts pelstore and hands
+//                                  the save over to it (its process id); from
+//                                  then on only pelstore's own content fetch
+//                                  describes W, every other program's the
+//                                  most recent window
+//   save ends without handing over, or pelstore ends (its dialog cancelled,
+//   killed) before its fetch       the save is over; W stays open with its
+//                                  changes; nothing will close
+//   pelstore's content fetch of W, completing the save progress
 //                                  a receipt of any path (the file chosen) is
 //                                  awaited
 //   any command while awaited      the program that fetched did not confirm:
@@ -29,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/process_watch.h"
+
 namespace pelhost {
 
 class SaveOnClose {
@@ -40,37 +51,66 @@ class SaveOnClose {
   };
 
   // A Yes for this window, once `save` has been started as process `program`.
-  void start(int window, bool untitled, int program) { m_fetching = Fetching{window, untitled, false, program}; }
+  void start(int window, bool untitled, int program) {
+    m_fetching = Fetching{window, untitled, false, program, std::nullopt};
+  }
 
-  // The program started for the save under way, while its own fetches (the
-  // content and the name) are still to come.
+  // The save program started for the save under way, while it holds the
+  // save: until its fetches are done, and for an untitled window until it
+  // has handed the save over to pelstore.
   std::optional<int> program() const {
-    if (!m_fetching || m_fetching->named) return std::nullopt;
+    if (!m_fetching || m_fetching->store) return std::nullopt;
     return m_fetching->program;
   }
 
-  // That program has ended before its fetches (killed, crashed): the save is
-  // over. Commands describe the most recent window again, and the window
-  // stays open with its changes.
+  // That program has ended while it held the save (killed, crashed before its
+  // fetches; or it never handed an untitled window over): the save is over.
+  // Commands describe the most recent window again, and the window stays
+  // open with its changes.
   void programEnded() {
-    if (m_fetching && !m_fetching->named) m_fetching.reset();
+    if (m_fetching && !m_fetching->store) m_fetching.reset();
   }
 
-  // The window whose text is still to be fetched for its save, if any: the
-  // content and name commands describe it whichever window was clicked since.
-  std::optional<int> window() const {
+  // The save program (`caller`) hands an untitled window's save over to the
+  // pelstore it started, process `store`. Taken only from the program that
+  // holds the save, after its name fetch, and only for a child of it.
+  bool handOver(int store, std::optional<int> caller) {
+    if (!m_fetching || !m_fetching->untitled || !m_fetching->named || m_fetching->store) return false;
+    if (!caller || *caller != m_fetching->program) return false;
+    pel::Result<pel::ProcessWatch> watch = pel::ProcessWatch::childOf(store, m_fetching->program);
+    if (!watch) return false;
+    m_fetching->store.emplace(std::move(*watch));
+    return true;
+  }
+
+  // Whether pelstore has the save: only then does it matter who calls.
+  bool handedOver() const { return m_fetching && m_fetching->store; }
+
+  // pelstore has ended before its fetch (its dialog cancelled, killed): the
+  // save is over, as above. Asked at every command.
+  void forgetEndedStore() {
+    if (m_fetching && m_fetching->store && m_fetching->store->hasEnded()) m_fetching.reset();
+  }
+
+  // The window a content or name command from `caller` describes for the save
+  // under way, if any: while the save program fetches, every command's, so
+  // that a click elsewhere changes nothing; once pelstore has the save, only
+  // pelstore's own. Any other command describes the most recent window.
+  std::optional<int> window(std::optional<int> caller = std::nullopt) const {
     if (!m_fetching) return std::nullopt;
-    return m_fetching->window;
+    if (!m_fetching->named) return m_fetching->window;
+    if (fromStore(caller)) return m_fetching->window;
+    return std::nullopt;
   }
 
   // Every dispatched command, before it runs.
   void commandArrived() { m_awaited.reset(); }
 
-  // A content command answered with this window's text; `progressComplete`:
-  // the save progress stands at its final step after it.
-  void contentFetched(const Fetched& f, bool progressComplete) {
+  // A content command from `caller` answered with this window's text;
+  // `progressComplete`: the save progress stands at its final step after it.
+  void contentFetched(const Fetched& f, bool progressComplete, std::optional<int> caller = std::nullopt) {
     if (!m_fetching || m_fetching->window != f.window || !m_fetching->untitled) return;
-    if (m_fetching->named && progressComplete) await(f, std::nullopt);
+    if (fromStore(caller) && progressComplete) await(f, std::nullopt);
   }
 
   // A name command answered right after a content command, for the same
@@ -102,11 +142,16 @@ class SaveOnClose {
     bool untitled;
     bool named;  // untitled: its name has been fetched, pelstore comes next
     int program;  // the process id of the save program started
+    std::optional<pel::ProcessWatch> store;  // the pelstore it handed over to
   };
   struct Awaited {
     Fetched fetched;
     std::optional<std::string> path;  // the path the receipt must name, if any
   };
+
+  bool fromStore(std::optional<int> caller) const {
+    return m_fetching && m_fetching->store && caller && *caller == m_fetching->store->pid();
+  }
 
   void await(const Fetched& f, std::optional<std::string> path) {
     m_awaited = Awaited{f, std::move(path)};

@@ -67,6 +67,11 @@ Status confirmSaved(LinkCarrier& c, std::string_view path) {
   return send(c, path);
 }
 
+Status handOver(LinkCarrier& c, int pid) {
+  if (Status s = switchTo(c, HandOverItem); !s) return s;
+  return send(c, std::to_string(pid));
+}
+
 std::string fetchFailureMessage(int number) {
   const std::string n = std::to_string(number);
   if (editorMissing(number)) {

@@ -41,6 +41,14 @@ inline constexpr const char* CutItem = "text4";
 // the editor can open ("0" to "10").
 inline constexpr const char* RoomItem = "text5";
 
+// The hand-over (not a command: it runs no dispatcher and moves no save
+// progress). `save`, having started pelstore for an untitled window, pokes
+// pelstore's process id into it, so that the editor knows which program goes
+// on with a save on close: only that program's fetch describes the window
+// answered Yes, and the save is over when it ends without one (its dialog
+// cancelled, killed).
+inline constexpr const char* HandOverItem = "text6";
+
 namespace command {
 inline constexpr const char* Nudge = "?";
 inline constexpr const char* IsFirstTime = "?IsFirstTime";
@@ -74,6 +82,9 @@ Status openFile(LinkCarrier& c, std::string_view path);
 Status newWindow(LinkCarrier& c);
 // After a successful write: switch to the receipt item and poke the path.
 Status confirmSaved(LinkCarrier& c, std::string_view path);
+// After pelstore was started as process `pid`: switch to the hand-over item
+// and poke the process id.
+Status handOver(LinkCarrier& c, int pid);
 // After a fetch: switch to the cut notice and read it. The carrier's text is
 // then the path of the file the fetched window was cut from, or "". An
 // editor without the item (285) counts as one that cut nothing.

@@ -22,6 +22,8 @@ packages=(
   # The desks the windows are tried under: a dark palette (qt6ct), a screen
   # reader's view (AT-SPI), a high-DPI X server (xrdb), a Wayland compositor.
   qt6ct at-spi2-core python3-pyatspi x11-xserver-utils
+  # A window manager, where windows are minimized or raised.
+  openbox
 )
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.

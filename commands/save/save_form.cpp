@@ -37,9 +37,11 @@ void SaveForm::load() {
   if (Status s = link::fetchName(m_text1); !s) return failure(s.number());
   const std::string caption = m_text1.text();
   if (caption == link::Untitled) {
-    if (pel::Result<int> started = startPelstore("pelstore"); !started) {
-      return failure(started.number());
-    }
+    pel::Result<int> started = startPelstore("pelstore");
+    if (!started) return failure(started.number());
+    // The editor learns which program goes on with its save on close. An
+    // editor without the item (285) goes on as it was.
+    (void)link::handOver(m_text1, *started);
     return app::Application::end();
   }
   // A window its load cut at 32,767 bytes is never written over its file:

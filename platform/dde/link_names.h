@@ -31,6 +31,9 @@ inline constexpr char kServicePrefix[] = "org.pelmora.dde.";
 inline constexpr char kInterface[] = "org.pelmora.dde.Topic";
 // The error a topic answers for an item it does not have.
 inline constexpr char kUnknownItemError[] = "org.pelmora.dde.Error.UnknownItem";
+// The error a topic answers for a poke of an item that is read by request
+// only: the poke changes nothing.
+inline constexpr char kReadOnlyItemError[] = "org.pelmora.dde.Error.ReadOnlyItem";
 // The default link time-out, the classic 50 tenths of a second.
 inline constexpr int kDefaultTimeoutMs = 5000;
 

@@ -13,6 +13,8 @@ namespace pel::dde {
 
 ItemSource::~ItemSource() = default;
 
+bool ItemSource::readOnlyItem(const QString&) const { return false; }
+
 const QString* ItemTable::find(const QString& item) const {
   for (const auto& [name, text] : m_items) {
     if (name.compare(item, Qt::CaseInsensitive) == 0) return &text;
@@ -122,6 +124,11 @@ bool Server::ownsName() const {
   if (!bus) return false;
   QDBusReply<QString> owner = bus->serviceOwner(serviceName(m_application));
   return owner.isValid() && owner.value() == m_connection->baseService();
+}
+
+std::optional<int> Server::callerProcess() const {
+  if (!m_object) return std::nullopt;
+  return m_object->callerProcess();
 }
 
 void Server::setUidLookupForTesting(UidLookup lookup) {

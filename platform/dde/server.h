@@ -42,6 +42,9 @@ class ItemSource {
   virtual std::optional<QString> requestItem(const QString& item) = 0;
   // Replaces the item's whole text; false when there is no such item.
   virtual bool pokeItem(const QString& item, const QString& data) = 0;
+  // Whether the item is read by request only: a poke of it is refused
+  // (kReadOnlyItemError) and pokeItem is not called.
+  virtual bool readOnlyItem(const QString& item) const;
 };
 
 // Items held as plain strings, named without regard to case: for stand-in
@@ -83,6 +86,10 @@ class Server {
   // Sets PELMORA_DDE_<application> to this server's connection in this
   // process's environment (removes it when the server has not started).
   void announceToChildren() const;
+
+  // The process id of the caller whose poke or request is being handled now,
+  // as the bus tells it; nothing outside a call, or when the bus cannot tell.
+  std::optional<int> callerProcess() const;
 
   // Tests: how the uid of a caller is found (default: ask the bus). Only a
   // caller whose uid equals this process's effective uid is answered.

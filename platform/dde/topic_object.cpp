@@ -43,7 +43,21 @@ void TopicObject::setUidLookup(UidLookup lookup) {
 }
 
 void TopicObject::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
-  if (newOwner.isEmpty()) m_uids.remove(name);
+  if (newOwner.isEmpty()) {
+    m_uids.remove(name);
+    m_pids.remove(name);
+  }
+}
+
+std::optional<int> TopicObject::callerProcess() {
+  if (m_handling.isEmpty()) return std::nullopt;
+  if (auto it = m_pids.constFind(m_handling); it != m_pids.constEnd()) return *it;
+  QDBusConnectionInterface* bus = m_connection.interface();
+  if (!bus) return std::nullopt;
+  QDBusReply<uint> pid = bus->servicePid(m_handling);
+  if (!pid.isValid() || pid.value() == 0) return std::nullopt;
+  m_pids.insert(m_handling, static_cast<int>(pid.value()));
+  return static_cast<int>(pid.value());
 }
 
 std::optional<uint> TopicObject::callerUid(const QString& sender) {
@@ -121,6 +135,11 @@ bool TopicObject::handle(const Call& call) {
   std::optional<QString> text;
   bool known = false;
   m_handling = call.message.service();
+  if (call.poke && m_items.readOnlyItem(call.item)) {
+    m_handling.clear();
+    refuse(call.message, kReadOnlyItemError, QStringLiteral("the item \"%1\" is read only").arg(call.item));
+    return true;
+  }
   if (call.poke) {
     known = m_items.pokeItem(call.item, call.data);
   } else {

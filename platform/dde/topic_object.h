@@ -30,6 +30,10 @@
 // comes from the bus (GetConnectionUnixUser), is kept per unique name, and is
 // forgotten when that name leaves the bus. Any other caller, and a caller whose
 // uid cannot be found, gets org.freedesktop.DBus.Error.AccessDenied.
+//
+// A poke of an item the source reads out only (ItemSource::readOnlyItem) is
+// refused with kReadOnlyItemError and changes nothing, as a poke of an item
+// the source does not have is refused with kUnknownItemError.
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -65,6 +69,11 @@ class TopicObject : public QObject, protected QDBusContext {
   // Replaces the default lookup (the bus) with another one, for tests.
   void setUidLookup(UidLookup lookup);
 
+  // The process id of the caller whose call is being handled now (asked of
+  // the bus once per caller, GetConnectionUnixProcessID, and kept with its
+  // uid); nothing outside a call or when the bus cannot tell.
+  std::optional<int> callerProcess();
+
   // Called by the adaptor for org.pelmora.dde.Topic.
   void Poke(const QString& item, const QString& data);
   QString Request(const QString& item);
@@ -99,6 +108,7 @@ class TopicObject : public QObject, protected QDBusContext {
   UidLookup m_lookup;
   uint m_ownUid;
   QHash<QString, uint> m_uids;
+  QHash<QString, int> m_pids;
   CallGate<Call> m_gate{kMaxHeldCalls, kMaxHeldBytes};
   // The caller of the call being handled now, if any.
   QString m_handling;

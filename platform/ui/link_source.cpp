@@ -5,6 +5,8 @@
 #include "ui/qt_convert.h"
 #include "ui/textbox.h"
 
+#include <vector>
+
 namespace pel::ui {
 
 struct LinkSource::Impl : dde::ItemSource {
@@ -21,6 +23,13 @@ struct LinkSource::Impl : dde::ItemSource {
     return b->qtext();
   }
 
+  bool readOnlyItem(const QString& item) const override {
+    for (const QString& name : readOnly) {
+      if (name.compare(item, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+  }
+
   bool pokeItem(const QString& item, const QString& data) override {
     TextBox* b = box(item);
     if (!b) return false;
@@ -30,6 +39,7 @@ struct LinkSource::Impl : dde::ItemSource {
 
   Form& form;
   dde::Server server;
+  std::vector<QString> readOnly;
 };
 
 LinkSource::LinkSource(std::string application, std::string topic, Form& form)
@@ -44,5 +54,9 @@ Status LinkSource::start() {
 }
 
 bool LinkSource::waitsForName() const { return m->server.startedQueued(); }
+
+void LinkSource::setReadOnlyItem(const std::string& box) { m->readOnly.push_back(qt::str(box)); }
+
+std::optional<int> LinkSource::callerProcess() const { return m->server.callerProcess(); }
 
 }  // namespace pel::ui

@@ -63,6 +63,8 @@ class HostTest : public ::testing::Test {
     form.reset();
     editor = std::make_unique<Editor>(commandLine);
     form = std::make_unique<CommandForm>(*editor);
+    form->setCallerForTesting([this] { return caller; });
+    caller.reset();
     // Start-up without the link: the tests poke the command box directly.
     form->form().show();
     editor->firstTime = true;
@@ -144,6 +146,24 @@ class HostTest : public ::testing::Test {
     if (form->closeTimer().enabled()) form->closeTimer().onTick();
     return saved;
   }
+
+  // A stand-in save.exe that also starts a stand-in pelstore, a child of its
+  // own that stays as long as the test program runs, and writes its process
+  // id to pelstore.pid.
+  void standInSaveWithStore() {
+    std::ofstream(work + "/save.exe") << "#!/bin/sh\ntail -f /dev/null --pid=$PPID &\necho $! > pelstore.pid\n"
+                                         "exec tail -f /dev/null --pid=$PPID\n";
+    chmod((work + "/save.exe").c_str(), 0755);
+    unlink((work + "/pelstore.pid").c_str());
+  }
+  // The process id of the stand-in pelstore, once its save has written it.
+  int standInStore() {
+    std::string pid;
+    EXPECT_TRUE(pel::test::waitFor([&] { return (pid = read(work + "/pelstore.pid")).ends_with('\n'); }));
+    return std::atoi(pid.c_str());
+  }
+  // Who pokes the command form's boxes (a process id), as the link tells it.
+  std::optional<int> caller;
 
   TempRoot root;
   int now = 10 * 3600;
@@ -624,23 +644,27 @@ TEST_F(HostTest, AReceiptOfAnotherPathIsPassedOverAndTheSavedWindowsOwnStillClos
 }
 
 // An untitled window A typed into and a window with a file, B: Yes on A;
-// `save` hands it to `pelstore`, whose Save dialog is up while the user may
-// click into B; then `pelstore` fetches, writes and sends its receipt, or the
-// dialog is cancelled and nothing comes.
-TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughPelstoreForTheWindowAnsweredYes) {
+// `save` fetches and hands the save over to the `pelstore` it started, whose
+// Save dialog is up while the user may click into B and start other programs
+// on B (their fetches describe B); then `pelstore` fetches, writes and sends
+// its receipt, or its dialog is cancelled (it ends) and nothing comes.
+TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughThePelstoreItWasHandedTo) {
   struct Row {
     const char* name;
-    bool clickB;      // during the Save dialog
-    bool cancelled;   // the dialog
+    bool clickB;       // during the Save dialog
+    bool otherFetch;   // another program fetches during the dialog (print)
+    bool cancelled;    // the dialog
     bool aCloses;
   } rows[] = {
-      {"saved", false, false, true},
-      {"B clicked during the dialog", true, false, true},
-      {"cancelled", false, true, false},
-      {"B clicked, then cancelled", true, true, false},
+      {"saved", false, false, false, true},
+      {"B clicked during the dialog", true, false, false, true},
+      {"B clicked and printed during the dialog", true, true, false, true},
+      {"cancelled", false, false, true, false},
+      {"B clicked, then cancelled", true, false, true, false},
   };
-  standInSave();
   for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    standInSaveWithStore();
     startEditor();
     poke("?");
     poke("?IsFirstTime");
@@ -648,34 +672,53 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughPelstoreForTheWindowAnsweredYes
     later();
     poke(file("b.txt", "B"));
     yes(1);
-    EXPECT_EQ(saveRun().caption, "--UNTITLED--") << r.name;
-    EXPECT_EQ(editor->progress.value(), 3) << r.name;
+    const int save = *editor->saveOnClose.program();
+    const int store = standInStore();
+    caller = save;
+    EXPECT_EQ(saveRun().caption, "--UNTITLED--");
+    EXPECT_EQ(editor->progress.value(), 3);
+    form->handOverBox().setText(std::to_string(store));
+    EXPECT_EQ(form->handOverBox().text(), "") << "a hand-over counts once";
     if (r.clickB) click(2);
-    if (!r.cancelled) {
+    if (r.otherFetch) {
+      caller = ::getpid();  // a program of the user's, not the pelstore handed over to
       poke("?");
       poke("?GetActiveFormContents");
-      EXPECT_EQ(reply(), "hello") << r.name << ": pelstore writes A's text";
-      EXPECT_EQ(editor->progress.value(), 5) << r.name;
-      form->receiptBox().setText(dos(work + "/chosen.txt"));
+      EXPECT_EQ(reply(), "B") << "another program's fetch describes the window clicked last";
     }
+    if (r.cancelled) {
+      ASSERT_EQ(::kill(store, SIGKILL), 0);
+      siginfo_t info{};
+      ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(store), &info, WEXITED | WNOWAIT), -1)
+          << "pelstore is save's child, not the test's";
+      ASSERT_TRUE(pel::test::waitFor([&] { return read("/proc/" + std::to_string(store) + "/stat").find(") Z") != std::string::npos; }))
+          << "pelstore has ended";
+    }
+    caller = r.cancelled ? ::getpid() : store;
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_EQ(reply(), r.cancelled && r.clickB ? "B" : "hello")
+        << (r.cancelled ? "after the cancel the most recent window" : "pelstore writes A's text");
+    form->receiptBox().setText(dos(work + "/chosen.txt"));
     if (form->closeTimer().enabled()) form->closeTimer().onTick();
-    EXPECT_EQ(slot(1)->isOpen(), !r.aCloses) << r.name;
+    EXPECT_EQ(slot(1)->isOpen(), !r.aCloses);
     if (!r.aCloses) {
-      EXPECT_TRUE(asksWhenClosed(1)) << r.name;
+      EXPECT_TRUE(asksWhenClosed(1)) << "A keeps its changes";
     }
-    ASSERT_TRUE(slot(2)->isOpen()) << r.name;
-    EXPECT_TRUE(asksWhenClosed(2)) << r.name;
+    ASSERT_TRUE(slot(2)->isOpen());
+    EXPECT_TRUE(asksWhenClosed(2));
   }
 }
 
-// After a cancelled Save dialog the untitled window's save is still under
-// way: the next content fetch describes it, whichever window was clicked.
-// `store under` then writes it and it closes; a Start-menu `save` hands it to
-// `pelstore` again, which writes it, and it stays open and asks again.
-TEST_F(HostTest, AfterACancelledSaveDialogTheNextFetchStillDescribesTheUntitledWindow) {
-  standInSave();
-  for (bool storeUnder : {true, false}) {
-    SCOPED_TRACE(storeUnder ? "store under" : "a Start-menu save");
+// Once the save is over (pelstore ended, or save ended without handing
+// over), no later program's fetch describes the untitled window, and its
+// receipt closes nothing: `store under` writes the window clicked last, a
+// Start-menu save's pelstore too, and the untitled window stays open.
+TEST_F(HostTest, AfterACancelledSaveDialogTheCommandsDescribeTheMostRecentWindowAgain) {
+  enum Over { StoreEnded, SaveEndedWithoutHandOver };
+  for (Over over : {StoreEnded, SaveEndedWithoutHandOver}) {
+    SCOPED_TRACE(over == StoreEnded ? "pelstore ended" : "save ended without handing over");
+    standInSaveWithStore();
     startEditor();
     poke("?");
     poke("?IsFirstTime");
@@ -683,25 +726,77 @@ TEST_F(HostTest, AfterACancelledSaveDialogTheNextFetchStillDescribesTheUntitledW
     later();
     poke(file("b.txt", "B"));
     yes(1);
-    saveRun();  // pelstore starts; its dialog is cancelled
-    click(2);
-    if (!storeUnder) {
-      EXPECT_EQ(saveRun().caption, "--UNTITLED--");
+    const int save = *editor->saveOnClose.program();
+    const int store = standInStore();
+    caller = save;
+    saveRun();
+    if (over == StoreEnded) {
+      form->handOverBox().setText(std::to_string(store));
+      ASSERT_EQ(::kill(store, SIGKILL), 0);
+      ASSERT_TRUE(pel::test::waitFor([&] { return read("/proc/" + std::to_string(store) + "/stat").find(") Z") != std::string::npos; }));
+    } else {
+      ASSERT_EQ(::kill(save, SIGKILL), 0);
+      siginfo_t info{};
+      ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(save), &info, WEXITED | WNOWAIT), 0);
+      form->handOverBox().setText(std::to_string(store));  // too late: it counts for nothing
     }
+    click(2);
+    caller = ::getpid();  // store under
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_EQ(reply(), "B");
+    form->receiptBox().setText(dos(work + "/chosen.txt"));
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_TRUE(slot(1)->isOpen() && slot(2)->isOpen()) << "nothing closes";
+    click(1);
+    EXPECT_EQ(saveRun().caption, "--UNTITLED--") << "a Start-menu save of A";
     poke("?");
     poke("?GetActiveFormContents");
     EXPECT_EQ(reply(), "hello");
     form->receiptBox().setText(dos(work + "/chosen.txt"));
     if (form->closeTimer().enabled()) form->closeTimer().onTick();
-    EXPECT_EQ(slot(1)->isOpen(), !storeUnder);
-    if (!storeUnder) {
-      EXPECT_TRUE(asksWhenClosed(1));
-    }
+    EXPECT_TRUE(slot(1)->isOpen()) << "a Start-menu save closes nothing";
+    EXPECT_TRUE(asksWhenClosed(1));
     EXPECT_TRUE(asksWhenClosed(2));
-    // Once it is over, a Start-menu save acts on the window clicked last.
-    click(2);
-    EXPECT_EQ(saveRun().caption, slot(2)->caption());
-    EXPECT_TRUE(slot(2)->isOpen());
+  }
+}
+
+// A hand-over counts only from the save program that holds the save, after
+// its name fetch, for a child of it.
+TEST_F(HostTest, AHandOverCountsOnlyFromTheSaveProgramForItsOwnChild) {
+  struct Row {
+    const char* name;
+    bool fromSave;
+    bool ownChild;
+    bool beforeNameFetch;
+  } rows[] = {
+      {"another program's hand-over", false, true, false},
+      {"a process that is not save's child", true, false, false},
+      {"before save fetched the name", true, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    standInSaveWithStore();
+    startEditor();
+    poke("?");
+    poke("?IsFirstTime");
+    slot(1)->textBox().setText("hello");
+    later();
+    poke(file("b.txt", "B"));
+    yes(1);
+    const int save = *editor->saveOnClose.program();
+    const int store = standInStore();
+    caller = save;
+    if (r.beforeNameFetch) form->handOverBox().setText(std::to_string(store));
+    saveRun();
+    caller = r.fromSave ? save : ::getpid();
+    if (!r.beforeNameFetch) form->handOverBox().setText(std::to_string(r.ownChild ? store : ::getpid()));
+    caller = store;
+    poke("?");
+    poke("?GetActiveFormContents");
+    form->receiptBox().setText(dos(work + "/chosen.txt"));
+    if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_TRUE(slot(1)->isOpen()) << "no pelstore was handed the save: nothing closes";
   }
 }
 

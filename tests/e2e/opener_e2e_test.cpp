@@ -222,6 +222,45 @@ TEST_F(Opener, AtTheWindowLimitItStopsAtOnceAndNamesEveryFileNotOpened) {
   EXPECT_TRUE(pel::test::loggedBoxes(log).empty()) << "no ten-documents box";
 }
 
+// The notices the editor reads out, the cut notice (text4) and the room
+// notice (text5), take no poke over the bus: each is refused with an error,
+// as a poke of an item the editor does not have is, and changes nothing, so
+// a "0" poked into the room notice does not stop pelmora from opening a file.
+TEST_F(Opener, ThePokeOfANoticeIsRefusedAndChangesNothing) {
+  startEditor(env);
+  auto poke = [&](const QString& item, const QString& text) {
+    QDBusMessage call = QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic",
+                                                       "Poke");
+    call << item << text;
+    return link->connection().call(call, QDBus::Block, 5000);
+  };
+  struct Row {
+    const char* item;
+    const char* text;
+    const char* error;
+  } rows[] = {
+      {"text5", "0", "org.pelmora.dde.Error.ReadOnlyItem"},
+      {"TEXT5", "10", "org.pelmora.dde.Error.ReadOnlyItem"},
+      {"text4", "Z:\\first.txt", "org.pelmora.dde.Error.ReadOnlyItem"},
+      {"text9", "0", "org.pelmora.dde.Error.UnknownItem"},
+  };
+  for (const Row& r : rows) {
+    const QDBusMessage answer = poke(r.item, r.text);
+    EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << r.item;
+    EXPECT_EQ(answer.errorName().toStdString(), r.error) << r.item;
+  }
+  EXPECT_EQ(link->box("text5"), "9") << "one window open: room for nine";
+  EXPECT_EQ(link->box("text4"), "");
+
+  writeFile(work + "/x.txt", "x");
+  pel::test::waitForNextSecond();  // so that x.txt's window is stamped the most recent
+  const Ran run = runPelmora({"x.txt"}, work, env);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(link->command("?GetFileName"), dos(work + "/x.txt")) << "x.txt opened";
+  EXPECT_EQ(link->box("text5"), "8");
+}
+
 // The editor shows a box ("file not found", a real one on a virtual
 // display): a client of the suite whose time-out passes while its command is
 // held is told 286, and its command never runs, not even once the box has

@@ -402,7 +402,16 @@ TEST_F(SaveWithStandIn, AnUntitledWindowStartsPelstoreFromSavesOwnFolder) {
   EXPECT_EQ(runSave(), 0);
   ASSERT_TRUE(waitFor([&] { return !pelstoreStarted().empty(); }));
   EXPECT_EQ(pelstoreStarted(), "style 1\narguments 0\nin " + work + "\n");
-  EXPECT_EQ(editor.calls(), exchange()) << "three commands, no receipt";
+  // Three commands, no receipt; then the hand-over: the process id of the
+  // pelstore it started, a number.
+  std::vector<std::string> calls = editor.calls();
+  ASSERT_EQ(calls.size(), exchange().size() + 1) << "three commands and the hand-over";
+  const std::string handOver = calls.back();
+  calls.pop_back();
+  EXPECT_EQ(calls, exchange());
+  ASSERT_TRUE(handOver.starts_with("poke text6 ")) << handOver;
+  EXPECT_EQ(handOver.find_first_not_of("0123456789", 11), std::string::npos) << handOver;
+  EXPECT_GT(handOver.size(), 11u) << handOver;
   EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 

@@ -96,6 +96,9 @@ class ServerThread : public QThread {
   const Status& status() const { return m_status; }
   const QString& uniqueName() const { return m_unique; }
   const QString& connectionName() const { return m_name; }
+  void onThreadForTesting(const std::function<void()>& f) { onThread(f); }
+  // The server, for an item source that asks it who calls (on its thread).
+  Server* server() const { return m_server.get(); }
   bool ownsName() {
     bool owns = false;
     onThread([&] { owns = m_server->ownsName(); });
@@ -410,6 +413,47 @@ TEST_P(LinkTest, UnknownItemOrTopicIsRefused) {
     EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused);
   }
   EXPECT_EQ(items.get("Text1"), "kept");
+}
+
+// Items a source reads out only: a poke of one is refused as a poke of an
+// unknown item is (285) and changes nothing; a request reads it. Inside a call
+// the server tells the caller's process id (here the test's own).
+class NoticeItems : public ItemTable {
+ public:
+  bool readOnlyItem(const QString& item) const override {
+    return item.compare(QLatin1String("Text5"), Qt::CaseInsensitive) == 0;
+  }
+  bool pokeItem(const QString& item, const QString& data) override {
+    if (who) caller = who();
+    return ItemTable::pokeItem(item, data);
+  }
+  std::function<std::optional<int>()> who;
+  std::optional<int> caller;
+};
+
+TEST_P(LinkTest, AReadOnlyItemIsRefusedAPokeAndTheCallerIsKnown) {
+  NoticeItems items;
+  items.set("Text5", "9");
+  items.set("Text2", "");
+  auto server = serve(items);
+  items.who = [&] { return server->server()->callerProcess(); };
+  AnyClient& link = client();
+  for (const char* item : {"text5", "TEXT5"}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(link.open("Pelhost|Form2", item).ok());
+    EXPECT_EQ(link.poke("0").number(), err::ForeignApplicationRefused);
+    pel::Result<QString> read = link.request();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, "9");
+  }
+  EXPECT_FALSE(items.caller.has_value()) << "no poke of the notice reached the source";
+  ASSERT_TRUE(link.open("Pelhost|Form2", "text2").ok());
+  ASSERT_TRUE(link.poke("?").ok());
+  EXPECT_EQ(items.get("Text2"), "?");
+  EXPECT_EQ(items.caller, std::optional<int>(::getpid()));
+  std::optional<int> outside = 0;
+  server->onThreadForTesting([&] { outside = server->server()->callerProcess(); });
+  EXPECT_FALSE(outside.has_value()) << "outside a call nobody calls";
 }
 
 TEST_P(LinkTest, OpeningWithNoServerFailsWith282AndSendsNothing) {
