@@ -471,18 +471,25 @@ TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
 // programs still show their boxes through the build's own helper. The
 // unpacked medium is mounted at /usr/libexec/pelmora in a mount namespace of
 // the program's own, so the machine itself is not touched (root only).
-TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount the installed medium in a namespace of its own";
-  const std::string installed = p.medium;
-  const auto withSuiteInstalled = [installed] {
+// What a program started by the test runs in: with the unpacked medium
+// mounted at /usr/libexec/pelmora in a mount namespace of its own (root
+// only), where the package installs it; the installed package is there
+// already.
+std::function<void()> withSuiteInstalled(const std::string& medium) {
+  if (installedMode()) return {};
+  return [medium] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", "/usr/libexec", "tmpfs", 0, nullptr) != 0 || ::mkdir("/usr/libexec/pelmora", 0755) != 0 ||
-        ::mount(installed.c_str(), "/usr/libexec/pelmora", nullptr, MS_BIND, nullptr) != 0) {
+        ::mount(medium.c_str(), "/usr/libexec/pelmora", nullptr, MS_BIND, nullptr) != 0) {
       ::_exit(126);
     }
   };
+}
+
+TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount the installed medium in a namespace of its own";
   pel::test::TestProcess open;
-  ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled));
+  ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled(p.medium)));
   const std::string box = xdo.windowNamed("^open$");
   ASSERT_FALSE(box.empty()) << "open's message shows";
   const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
@@ -557,8 +564,10 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   std::set<std::string> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) entries.insert(e.path().filename());
+  // FirstTime.ini, which setup cannot make in the medium, is in the
+  // Start-menu folder, where store under and open look for it.
   EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "print.exe",
-                                            "blank page.exe"}));
+                                            "blank page.exe", "FirstTime.ini"}));
   EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(p.medium)) << "setup2 recorded the unpacked medium";
   EXPECT_FALSE(fs::exists(p.medium + "/FirstTime.ini")) << "nothing was written beside setup";
   EXPECT_TRUE(pel::test::uiLogLinesOf(logPath, "setup2").empty()) << "setup2 said nothing: it worked";
@@ -572,7 +581,9 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
   ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs));
 
   // --- a launcher's failure: its box shown by the unpacked pelmodal ---
+  // (Without its one-time notice: that is the next test's.)
   fs::remove(startMenu + "/start.ini");
+  fs::remove(startMenu + "/FirstTime.ini");
   pel::test::TestProcess open;
   ASSERT_TRUE(open.start(p.medium + "/open.exe", {}, root.host("drive_c"), env));
   const std::string box = xdo.windowNamed("^open$");
@@ -587,6 +598,69 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(jsonText(logged[0]["text"]).rfind("open could not read the install directory from ", 0), 0u)
       << jsonText(logged[0]["text"]);
+}
+
+// Root runs "Pelmora Setup" from the installed medium, as its desktop entry
+// starts it: nothing is written into the medium, which belongs to the
+// package; FirstTime.ini goes into the Start-menu folder, where open finds
+// it: its one-time notice shows, through the installed pelmodal, before
+// pelpick's window.
+TEST_F(Unpacked_, RootsSetupFromTheInstalledMediumLeavesItAsInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root's setup: run the test as root";
+  const std::string installed = "/usr/libexec/pelmora";
+  // The medium's place exists only in the program's own mount namespace:
+  // the program enters it there.
+  const std::function<void()> mount = withSuiteInstalled(p.medium);
+  const auto inside = [mount, installed] {
+    if (mount) mount();
+    if (::chdir(installed.c_str()) != 0) ::_exit(126);
+  };
+  // The package's files as dpkg -x (or the install) left them.
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(p.medium)) names.insert(e.path().filename());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  ASSERT_TRUE(before.count("setup.exe"));
+  runCommand("chmod", {"-R", "u+w", QString::fromStdString(p.medium)});  // root may write it, as installed
+
+  pel::test::writeUiScript(scriptPath, {"7", "1"});
+  pel::test::TestProcess setup;
+  ASSERT_TRUE(setup.start(installed + "/setup.exe", {}, "/",
+                          pel::test::ProgramEnv(env).uiScript(scriptPath), inside));
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
+  ASSERT_FALSE(window.empty()) << "the setup window shows";
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(setup.ended(kGuardMs));
+  EXPECT_EQ(setup.exitCode(), 0);
+  ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs)) << "setup2 ended";
+  if (!installedMode()) runCommand("chmod", {"-R", "a-w", QString::fromStdString(p.medium)});
+
+  EXPECT_EQ(listing(), before) << "setup wrote nothing into the installed medium";
+  EXPECT_TRUE(fs::is_regular_file(startMenu + "/FirstTime.ini"));
+  EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(installed)) << "setup2 recorded the installed medium";
+
+  // open from the Start-menu folder: the notice first, in a real box.
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(startMenu + "/open.exe", {}, startMenu, env, mount));
+  const std::string box = xdo.windowNamed("^open$");
+  ASSERT_FALSE(box.empty()) << "open's notice shows";
+  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(shownBy) + "/exe", p.medium + "/pelmodal", ec))
+      << "the installed helper, not " << exeOf(shownBy);
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(open.ended(kGuardMs));
+  EXPECT_EQ(open.exitCode(), 0);
+  const std::vector<QJsonObject> logged = pel::test::uiLogLinesOf(logPath, "open");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(jsonText(logged[0]["text"]).rfind("Pelmora has realized that a new file has been installed.", 0), 0u)
+      << jsonText(logged[0]["text"]);
+  EXPECT_FALSE(fs::exists(startMenu + "/FirstTime.ini")) << "the notice shows once";
+  EXPECT_FALSE(xdo.windowNamed("^Open$").empty()) << "then pelpick's window";
 }
 
 }  // namespace
