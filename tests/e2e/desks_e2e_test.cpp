@@ -324,6 +324,21 @@ TEST_F(GermanSession, TheBoxesStandardButtonsReadAsTheDesktopsAndAnswerByTheirLe
   }
 }
 
+// A box that pelmodal shows for a program without windows of its own is
+// announced as that program's: open with no Start-menu folder says so in a
+// box, in the application "Pelmora Open".
+TEST_F(Desks, ABoxOfTheHelperIsNamedAfterTheProgramThatAsked) {
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(pel::test::medium("open.exe"), {}, root.host("drive_c"), env));
+  const std::vector<Node> t = treeWith("Pelmora Open", "dialog", "open");
+  EXPECT_TRUE(has(t, 1, "dialog", "open")) << shown(t);
+  const std::string box = xdo.windowNamed("^open$", kGuardMs / 100);
+  ASSERT_FALSE(box.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  EXPECT_TRUE(open.ended(kGuardMs));
+}
+
 // The same box in an English session keeps the suite's own captions.
 TEST_F(Desks, TheBoxesButtonsInAnEnglishSessionAreTheSuitesOwn) {
   QProcessEnvironment english = env;
