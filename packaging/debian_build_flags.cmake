@@ -1,18 +1,15 @@
 # The compiler and linker flags a Debian build uses (dpkg-buildflags, with
 # every hardening feature: stack protector, _FORTIFY_SOURCE, RELRO and
 # -z now; PIE is the compiler's default on Debian), for an optimised build:
-# the one ./scripts/build.sh makes and the package is made from. The flags
+# the one ./scripts/build.sh makes. (The package's build gets the same flags
+# from debhelper, and turns this off: debian/rules.) The flags
 # are asked for in the source folder, so that its path is mapped to "." in
 # what the compiler writes (-ffile-prefix-map) and no program holds the path
 # of the machine it was built on. -DPEL_DEBIAN_BUILD_FLAGS=OFF leaves them
 # out (the sanitized build has its own).
 option(PEL_DEBIAN_BUILD_FLAGS "Build with the flags of dpkg-buildflags (hardening)" ON)
 find_program(PEL_DPKG_BUILDFLAGS dpkg-buildflags)
-# PEL_HARDENED tells the package's test whether lintian should find the
-# programs hardened.
-set(PEL_HARDENED OFF)
 if(PEL_DEBIAN_BUILD_FLAGS AND PEL_DPKG_BUILDFLAGS AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-  set(PEL_HARDENED ON)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${PEL_DPKG_BUILDFLAGS} --get ${kind}

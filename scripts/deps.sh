@@ -25,6 +25,12 @@ packages=(
   # A window manager, where windows are minimized or raised.
   openbox
 )
+# The Debian package: its source package's Build-Depends beyond the above
+# (debhelper; debian/control), autopkgtest for its own tests
+# (tests/package/installed_run.sh), Qt's translations for the session's
+# language, and the German locale's sources the test of a German session
+# makes its locale from (localedef).
+packages+=(debhelper autopkgtest qt6-translations-l10n locales)
 # scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes, and
 # llvm-symbolizer for readable stacks.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -4,6 +4,7 @@
 
 #include "ui/application.h"
 #include "os/files.h"
+#include "os/kept_folder.h"
 #include "os/machine.h"
 #include "dialogs/msgbox.h"
 #include "setup_form.h"
@@ -45,7 +46,13 @@ void install(SetupForm& form) {
     step(form.uninstall());
   }
   // Opened for output and closed again: an empty file, an old one truncated.
-  step(files::openOutput("FirstTime.ini").status());
+  // A medium the suite leaves as it is (one this user may not write, or the
+  // installed one below /usr) gets no file: FirstTime.ini is then made in the
+  // Start-menu folder, where store under and open look for it, once that
+  // folder is there.
+  const bool keepMedium = pel::machine::keptAsIs(saved);
+  const std::string firstTime = keepMedium ? w + "\\startm~1\\Pelmora\\FirstTime.ini" : "FirstTime.ini";
+  if (!keepMedium) step(files::openOutput(firstTime).status());
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{&form.label2(), &form.dir1(), &form.dir2(),
                                                             &form.drive1(), &form.drive2(), &form.text1(),
@@ -55,6 +62,7 @@ void install(SetupForm& form) {
   form.command2().setCaption("&Cancel");
   progress(form.label1(), "copying shortcut files...");
   step(files::mkDir(w + "\\startm~1\\Pelmora"));
+  if (keepMedium) step(files::openOutput(firstTime).status());
   int number = 1;
   step(pel::machine::chDir(saved));
   auto nextFile = [&] {
@@ -64,7 +72,7 @@ void install(SetupForm& form) {
 
   step(files::copy("save.exe", w + "\\startm~1\\Pelmora\\save.exe"));
   step(files::copy("storeu~1.exe", w + "\\startm~1\\pelmora\\store under.exe"));
-  step(files::copy("FirstTime.ini", w + "\\startm~1\\Pelmora\\start.ini"));
+  step(files::copy(firstTime, w + "\\startm~1\\Pelmora\\start.ini"));
   nextFile();
   step(files::copy("open.exe", w + "\\startm~1\\pelmora\\open.exe"));
   nextFile();

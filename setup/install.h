@@ -4,7 +4,9 @@
 //
 //   empty the Start-menu folder W\startm~1\pelmora (W = the text of Text1),
 //   offer the uninstaller of a previous version (the remove question),
-//   create an empty FirstTime.ini in the current directory, hide all but
+//   create an empty FirstTime.ini in the current directory (in the
+//   Start-menu folder, once made, for a medium kept as it is:
+//   os/kept_folder.h), hide all but
 //   Label1, Shape1, Label4, Command2 ("&Cancel") and Command3, make the
 //   folder, copy into it from the current directory
 //

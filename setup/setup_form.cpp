@@ -56,7 +56,9 @@ SetupForm::SetupForm() {
   m_text1.setBounds({3960, 1560, 2535, 285});
   m_text1.setAccessibleName("Windows directory");
   m_drive1.setBounds({3960, 1920, 2535, 315});
+  m_drive1.setAccessibleName("Windows directory drive");
   m_dir1.setBounds({120, 2280, 6255, 1155});
+  m_dir1.setAccessibleName("Windows directory folders");
   m_command1.setCaption("&Yes! I'm ready to install this great program!");
   m_command1.setBounds({120, 3480, 3135, 495});
   m_command1.setDefault(true);
@@ -72,9 +74,11 @@ SetupForm::SetupForm() {
   m_label4.setBounds({120, 4080, 6255, 855});
   boxed(m_label4);
   m_drive2.setBounds({120, 4920, 2895, 315});
+  m_drive2.setAccessibleName("Previous install drive");
   m_text2.setBounds({3120, 4920, 3255, 285});
   m_text2.setAccessibleName("Previous install directory");
   m_dir2.setBounds({120, 5280, 6255, 930});
+  m_dir2.setAccessibleName("Previous install folders");
   m_command3.setCaption("I would like to &Uninstall the previous version. (or the current one) Can I do that?");
   m_command3.setBounds({120, 6240, 6255, 375});
 

@@ -42,6 +42,14 @@
 //     every argument quoted. When PELMORA_ROOT or PELMORA_WINDOWS_DIR is set,
 //     Exec starts the program through env with them, so that started from the
 //     desktop (which has neither) it sees the same machine.
+//   - TryExec names what the entry comes to start, so that the desktop hides
+//     the entry while that is missing: in a folder whose start.ini names the
+//     install directory (a DOS path, as the launchers read it), the suite's
+//     program there (format::installedProgramFor: pelstore.exe, pelpick.exe,
+//     pelhost.exe for the launchers, the helper pelmodal for the others), so
+//     that the entries leave the menu with the installed suite (apt remove);
+//     elsewhere the program file itself. A write of a start.ini brings the
+//     entries the mirror holds up to date with it.
 //   - A folder with no program left, at or below it, loses its .directory and
 //     menu files; a picture that no entry names any more is removed.
 //   - A program whose path cannot be written in a desktop entry (not UTF-8, a
@@ -67,8 +75,9 @@ namespace pel::start_menu {
 bool enabled();
 
 // Called by files.h after a call created or rewrote the file `hostPath`: when
-// mirroring is on and it is a program file in a Start-menu folder, the mirror
-// is brought up to date. A failure is told on stderr; the call that wrote the
+// mirroring is on and it is a program file in a Start-menu folder (or a
+// start.ini there while the mirror holds entries), the mirror is brought up
+// to date. A failure is told on stderr; the call that wrote the
 // file is not affected by it.
 void noteWritten(std::string_view hostPath);
 // Called by files.h after files were deleted from the folder `hostFolder`.

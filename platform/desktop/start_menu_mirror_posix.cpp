@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/codepage.h"
 #include "os/files.h"
 #include "os/machine.h"
 #include "desktop/start_menu_mirror.h"
@@ -80,6 +81,23 @@ std::vector<std::string> machineAssignments() {
     out.push_back(std::string("PELMORA_WINDOWS_DIR=") + w);
   }
   return out;
+}
+
+// The install directory that the start.ini of a Start-menu folder names, as a
+// host path: the whole file, in the system's code page, is a DOS path, as the
+// launchers read it. nullopt when the folder has none, or it names nothing.
+std::optional<std::string> installDirectoryOf(const std::string& folderHost) {
+  const int fd = ::open((folderHost + "/start.ini").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() < 65536) bytes.append(buffer, n);
+  ::close(fd);
+  if (bytes.empty() || n < 0) return std::nullopt;
+  const Result<std::string> host = machine::hostPathOf(codepage::toText(bytes));
+  if (!host || host->empty() || host->front() != '/' || !format::representable(*host)) return std::nullopt;
+  return withoutTrailingSlashes(*host);
 }
 
 // A program file of the Start menu: the folders from the Start Menu down to
@@ -305,7 +323,13 @@ Mirror mirrorOf(const std::string& startMenu, const std::string& prefix) {
     const std::string id =
         prefix + format::idElement(join(p.folders, p.folders.size())) + "." + format::idElement(p.file) + ".desktop";
     const std::string icon = format::iconFor(name);
-    m.entries[id] = format::desktopEntry({name, icon, folderHost, *exec});
+    // What the entry comes to start: in a folder whose start.ini names the
+    // install directory, the suite's program there (so the desktop hides the
+    // entry once the suite is gone, as after the package's removal), else
+    // the program file itself.
+    const std::optional<std::string> installed = installDirectoryOf(folderHost);
+    const std::string tryExec = installed ? *installed + "/" + format::installedProgramFor(p.file) : programHost;
+    m.entries[id] = format::desktopEntry({name, icon, folderHost, *exec, tryExec});
     m.icons.insert(icon);
 
     // Start Menu\Programs is the application menu itself, as Start Menu is.
@@ -487,7 +511,15 @@ bool isMirrorFile(std::string_view realHostPath) {
 }
 
 void noteWritten(std::string_view hostPath) {
-  if (!enabled() || !isProgramFile(baseOf(hostPath))) return;
+  if (!enabled()) return;
+  // A start.ini names the install directory the entries of its folder come
+  // to start (TryExec): the entries the mirror holds are brought up to date.
+  if (equalsIgnoringAsciiCase(baseOf(hostPath), "start.ini")) {
+    const Result<std::vector<std::string>> mirrored = mirrorFiles();
+    if (mirrored && !mirrored->empty() && inStartMenu(parentOf(hostPath))) report(sync());
+    return;
+  }
+  if (!isProgramFile(baseOf(hostPath))) return;
   if (inStartMenu(parentOf(hostPath))) report(sync());
 }
 

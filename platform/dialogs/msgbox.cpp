@@ -15,20 +15,23 @@
 
 #include "ui/form.h"
 #include "ui/qt_convert.h"
+#include "ui/qt_translations.h"
 
 namespace pel::dialogs {
 namespace {
 
-// The captions of the classic buttons; "&" marks the letter that answers.
+// The captions of the classic buttons; "&" marks the letter that answers. In
+// a session of another language they read as the standard buttons of the
+// desktop's own dialogs do (Qt's translations: "&Ja", "&Nein", "Abbrechen").
 QString captionOf(Answer a) {
   switch (a) {
-    case Answer::Ok: return QStringLiteral("OK");
-    case Answer::Cancel: return QStringLiteral("Cancel");
-    case Answer::Abort: return QStringLiteral("&Abort");
-    case Answer::Retry: return QStringLiteral("&Retry");
-    case Answer::Ignore: return QStringLiteral("&Ignore");
-    case Answer::Yes: return QStringLiteral("&Yes");
-    case Answer::No: return QStringLiteral("&No");
+    case Answer::Ok: return ui::standardButtonText("OK", QStringLiteral("OK"));
+    case Answer::Cancel: return ui::standardButtonText("Cancel", QStringLiteral("Cancel"));
+    case Answer::Abort: return ui::standardButtonText("Abort", QStringLiteral("&Abort"));
+    case Answer::Retry: return ui::standardButtonText("Retry", QStringLiteral("&Retry"));
+    case Answer::Ignore: return ui::standardButtonText("Ignore", QStringLiteral("&Ignore"));
+    case Answer::Yes: return ui::standardButtonText("&Yes", QStringLiteral("&Yes"));
+    case Answer::No: return ui::standardButtonText("&No", QStringLiteral("&No"));
   }
   return QStringLiteral("OK");
 }

@@ -16,6 +16,7 @@
 
 #include "dialogs/application.h"
 #include "dialogs/msgbox.h"
+#include "ui/application_names.h"
 
 namespace {
 
@@ -48,12 +49,23 @@ int usage() {
   return kUsage;
 }
 
+// The file name of the program that runs as process `pid` ("" when unknown).
+std::string programFileOf(long pid) {
+  char path[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+  if (n <= 0) return "";
+  const std::string exe(path, static_cast<std::size_t>(n));
+  return exe.substr(exe.find_last_of('/') + 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
+  long parent = 0;
   if (argc > 1 && std::strncmp(argv[1], "--parent=", 9) == 0) {
-    const long parent = std::strtol(argv[1] + 9, nullptr, 10);
+    parent = std::strtol(argv[1] + 9, nullptr, 10);
     // Die with the caller; and do not start when it has already gone (we were
     // handed on to another parent before the line above took effect).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -73,6 +85,8 @@ int main(int argc, char** argv) {
 
   int qtArgc = 1;
   pel::dialogs::Application app(qtArgc, argv, "pelmodal", "pelmodal");
+  // A screen reader announces the box as the program's that asked for it.
+  if (parent > 0) pel::ui::setApplicationName(pel::ui::applicationNameFor(programFileOf(parent)));
   if (verb == "msgbox") {
     char* end = nullptr;
     const long buttons = std::strtol(argv[first + 1], &end, 10);

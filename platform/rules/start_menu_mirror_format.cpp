@@ -158,6 +158,14 @@ std::string iconFor(std::string_view name) {
   return "pelmora-window";
 }
 
+std::string installedProgramFor(std::string_view fileName) {
+  const std::string name = programName(fileName);
+  if (equalsIgnoringAsciiCase(name, "store under")) return "pelstore.exe";
+  if (equalsIgnoringAsciiCase(name, "open")) return "pelpick.exe";
+  if (equalsIgnoringAsciiCase(name, "blank page")) return "pelhost.exe";
+  return "pelmodal";
+}
+
 std::string desktopEntry(const Application& app) {
   return "# An entry of Pelmora's Start menu. Pelmora rewrites or removes this file\n"
          "# whenever the Start-menu folder changes.\n"
@@ -168,6 +176,7 @@ std::string desktopEntry(const Application& app) {
          "Icon=" + escapeValue(app.icon) + "\n"
          "Path=" + escapeValue(app.path) + "\n"
          "Exec=" + app.exec + "\n"
+         "TryExec=" + escapeValue(app.tryExec) + "\n"
          "Categories=X-Pelmora-StartMenu;\n"
          "Terminal=false\n"
          "StartupNotify=false\n";

@@ -50,14 +50,22 @@ std::string hash8(std::string_view text);
 std::string iconFor(std::string_view programName);
 // The name of a program file without its ".exe" (letter case ignored).
 std::string programName(std::string_view fileName);
+// The program of the install directory that a program file of a Start-menu
+// folder comes to start: the launchers' own ("store under.exe" pelstore.exe,
+// "open.exe" pelpick.exe, "blank page.exe" pelhost.exe; letter case ignored),
+// and for every other program the helper "pelmodal", which shows the boxes
+// of the suite's programs and without which they cannot run.
+std::string installedProgramFor(std::string_view fileName);
 
 // A desktop entry of an application. The values are host texts (UTF-8);
-// `exec` is an execValue.
+// `exec` is an execValue; `tryExec` the absolute host path of the program the
+// entry comes to start (the desktop hides the entry while it is missing).
 struct Application {
   std::string name;
   std::string icon;
   std::string path;
   std::string exec;
+  std::string tryExec;
 };
 std::string desktopEntry(const Application& app);
 // The directory entry that names a submenu.

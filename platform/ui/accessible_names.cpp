@@ -4,11 +4,12 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/application_names.h"
 #include "ui/form_window.h"
+#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {
@@ -56,10 +57,10 @@ class ComboAccessible : public QAccessibleWidget {
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
-// The application: its name, the program's file name as the suite knows it
-// ("pelpick.exe"; the application name Qt holds is the desktop file ID, which
-// every program of the suite shares), and as its children the top-level
-// windows that are shown.
+// The application: its name, the one people know the program by ("Pelmora
+// Open" for pelpick.exe: application_names.h; the application name Qt holds
+// is the desktop file ID, which every program of the suite shares), and as
+// its children the top-level windows that are shown.
 class ApplicationAccessible : public QAccessibleInterface {
  public:
   bool isValid() const override { return QCoreApplication::instance() != nullptr; }
@@ -81,7 +82,7 @@ class ApplicationAccessible : public QAccessibleInterface {
     return active ? QAccessible::queryAccessibleInterface(active) : nullptr;
   }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QString();
+    return t == QAccessible::Name ? qt::str(applicationName()) : QString();
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override { return {}; }

@@ -4,9 +4,11 @@
 #include <QFont>
 
 #include "ui/accessible_names.h"
+#include "ui/application_names.h"
 #include "ui/clipboard.h"
 #include "ui/look.h"
 #include "ui/qt_event_loop.h"
+#include "ui/qt_translations.h"
 
 namespace pel::ui {
 namespace {
@@ -41,6 +43,9 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
   QCoreApplication::setApplicationName(DesktopFileId);
   QGuiApplication::setDesktopFileName(DesktopFileId);
   m_widgets = std::make_unique<QApplication>(qtArgc, qtArgv);
+  loadQtTranslations();
+  // Screen readers announce the program by the name people know it by.
+  setApplicationName(applicationNameFor(this->program()));
   installAccessibility();
   m_loop = std::make_unique<QtEventLoop>();
   pel::EventLoop::install(m_loop.get());

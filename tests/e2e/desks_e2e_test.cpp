@@ -2,8 +2,11 @@
 // with an accessibility bus of the test's own (at-spi-bus-launcher on the
 // test's private session bus), each program's tree as AT-SPI gives it
 // (tests/e2e/atspi_dump.py): frames and dialogs named by their captions,
-// lists, drop-downs and text boxes named, the editor's command form absent;
-// and each box transient for the window it belongs to (WM_TRANSIENT_FOR).
+// lists, drop-downs and text boxes named, the editor's command form absent,
+// each application by the name people know the program by; each box
+// transient for the window it belongs to (WM_TRANSIENT_FOR); and in a German
+// session the boxes' standard buttons in German (Qt's translations), the
+// suite's own texts as they are.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +15,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -136,7 +141,7 @@ class Desks : public ::testing::Test {
 TEST_F(Desks, TheOpenWindowIsADialogWithNamedLists) {
   pel::test::TestProcess pick;
   ASSERT_TRUE(pick.start(pel::test::medium("pelpick.exe"), {}, root.host("drive_c/DOCS"), env));
-  const std::vector<Node> t = treeWith("pelpick.exe", "dialog", "Open");
+  const std::vector<Node> t = treeWith("Pelmora Open", "dialog", "Open");
   for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
            {"list", "Files"}, {"list", "Folders"}, {"combo box", "Drive"}, {"push button", "Ok"},
            {"push button", "Cancel"}}) {
@@ -153,21 +158,26 @@ TEST_F(Desks, SetupIsAFrameWithItsTextBoxesNamedByTheirLabels) {
   root.makeFolder(medium);
   pel::test::TestProcess setup;
   ASSERT_TRUE(setup.start(pel::test::medium("setup.exe"), {}, medium, env));
-  const std::vector<Node> t = treeWith("setup.exe", "frame", "Pelmora 1.0 setup");
+  const std::vector<Node> t = treeWith("Pelmora Setup", "frame", "Pelmora 1.0 setup");
+  // The two halves' lists and drop-downs each by a name of their own.
   for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
-           {"text", "Windows directory"}, {"text", "Previous install directory"}, {"list", "Folders"},
-           {"combo box", "Drive"}, {"separator", ""}}) {
+           {"text", "Windows directory"}, {"text", "Previous install directory"},
+           {"list", "Windows directory folders"}, {"list", "Previous install folders"},
+           {"combo box", "Windows directory drive"}, {"combo box", "Previous install drive"}, {"separator", ""}}) {
     EXPECT_TRUE(has(t, 2, role, name)) << role << " " << name << " in\n" << shown(t);
   }
-  int folders = 0;
-  for (const Node& n : t) folders += n.depth == 2 && n.role == "list" && n.name == "Folders";
-  EXPECT_EQ(folders, 2) << shown(t);
+  std::set<std::string> names;
+  for (const Node& n : t) {
+    if (n.depth == 2 && n.role != "label" && n.role != "push button" && n.role != "separator") {
+      EXPECT_TRUE(names.insert(n.name).second) << "two controls named " << n.name << ":\n" << shown(t);
+    }
+  }
 }
 
 TEST_F(Desks, TheSaveDialogIsADialogWithItsFieldsNamedByTheirLabels) {
   pel::test::TestProcess store;
   ASSERT_TRUE(store.start(pel::test::medium("pelstore.exe"), {}, root.host("drive_c/DOCS"), env));
-  const std::vector<Node> t = treeWith("pelstore.exe", "dialog", "Store Under");
+  const std::vector<Node> t = treeWith("Pelmora Store Under", "dialog", "Store Under");
   for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
            {"text", "File name:"}, {"combo box", "Save as type:"}, {"combo box", "Drive"}, {"list", "Folders"},
            {"list", "Files"}, {"push button", "Save"}, {"push button", "Cancel"}}) {
@@ -182,7 +192,7 @@ TEST_F(Desks, TheEditorShowsItsDocumentsAndItsBoxOverTheWindowItBelongsTo) {
   pel::test::EditorLink link(bus.address());
   ASSERT_TRUE(link.connected());
   ASSERT_EQ(link.waitForFirstWindow([&] { return !xdo.visibleWindow("^--UNTITLED--$").empty(); }), "--UNTITLED--");
-  std::vector<Node> t = treeWith("pelhost.exe", "frame", "--UNTITLED--");
+  std::vector<Node> t = treeWith("Pelmora", "frame", "--UNTITLED--");
   EXPECT_TRUE(has(t, 2, "text", "--UNTITLED--")) << "the text area is named by the document:\n" << shown(t);
   EXPECT_FALSE(has(t, 1, "frame", "Form2")) << "the hidden command form is not in the tree:\n" << shown(t);
   EXPECT_EQ(t.front().role, "application");
@@ -205,7 +215,7 @@ TEST_F(Desks, TheEditorShowsItsDocumentsAndItsBoxOverTheWindowItBelongsTo) {
   EXPECT_NE(owner, first) << "it belongs to the new window, not the one before";
   EXPECT_EQ(pel::test::run("xdotool", {"getwindowname", QString::fromStdString(owner)}, env), "Pelmora\n")
       << "the window being opened, shown under its box";
-  t = treeWith("pelhost.exe", "dialog", "Error");
+  t = treeWith("Pelmora", "dialog", "Error");
   EXPECT_TRUE(has(t, 2, "label", "file not found")) << shown(t);
   EXPECT_TRUE(has(t, 1, "frame", "--UNTITLED--")) << "a minimized window keeps its caption as its name:\n" << shown(t);
   xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
@@ -245,6 +255,132 @@ TEST_F(Desks, At192DpiAWindowThatWouldRunPastTheScreenMovesJustEnough) {
     EXPECT_NE(xdo.run({"getwindowgeometry", QString::fromStdString(window)}).find(r.place), std::string::npos)
         << r.window << ": " << xdo.run({"getwindowgeometry", QString::fromStdString(window)});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// pelmodal's Yes/No/Cancel box titled "Warning", its answer on its output.
+void startBox(QProcess& box, const QProcessEnvironment& env) {
+  box.setProcessEnvironment(env);
+  box.setProcessChannelMode(QProcess::SeparateChannels);
+  box.start(QString::fromStdString(pel::test::medium("pelmodal")), {"msgbox", "3", "Warning", "Save the changes?"});
+  ASSERT_TRUE(box.waitForStarted());
+}
+
+// A German session: the locale de_DE.UTF-8 made for the test (localedef
+// into a folder of its own, LOCPATH), LANG and LANGUAGE as a German desktop
+// sets them. The boxes' standard buttons read as Qt's German dialogs do and
+// answer by their German letters; the suite's own texts stay as they are.
+class GermanSession : public Desks {
+ protected:
+  void SetUp() override {
+    Desks::SetUp();
+    if (IsSkipped()) return;
+    const std::string locales = root.host("locales");
+    root.makeFolder(locales);
+    int made = -1;
+    const std::string out = pel::test::run(
+        "localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString(locales + "/de_DE.UTF-8")},
+        QProcessEnvironment::systemEnvironment(), 60000, &made);
+    ASSERT_EQ(made, 0) << "localedef (Debian: locales): " << out;
+    ASSERT_TRUE(QFile::exists("/usr/share/qt6/translations/qtbase_de.qm"))
+        << "Qt's translations are missing: run scripts/deps.sh (qt6-translations-l10n)";
+    german = env;
+    german.insert("LOCPATH", QString::fromStdString(locales));
+    german.insert("LANG", "de_DE.UTF-8");
+    german.insert("LANGUAGE", "de_DE:de");
+    german.remove("LC_ALL");
+    german.remove("LC_MESSAGES");
+  }
+  QProcessEnvironment german;
+};
+
+// A box of pelmodal, as every program without windows of its own shows
+// them: Yes/No/Cancel reads "Ja", "Nein", "Abbrechen"; its title and text are
+// the program's own; N answers Nein (7), as Alt+N does in the desktop's own
+// boxes. The application is named after the program that asked.
+TEST_F(GermanSession, TheBoxesStandardButtonsReadAsTheDesktopsAndAnswerByTheirLetters) {
+  struct Row {
+    const char* key;
+    const char* answer;
+  };
+  for (const Row& r : {Row{"n", "7\n"}, Row{"alt+j", "6\n"}}) {
+    QProcess box;
+    startBox(box, german);
+    const std::vector<Node> t = treeWith("Pelmora", "dialog", "Warning");
+    for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+             {"push button", "Ja"}, {"push button", "Nein"}, {"push button", "Abbrechen"},
+             {"label", "Save the changes?"}}) {
+      EXPECT_TRUE(has(t, 2, role, name)) << role << " " << name << " in\n" << shown(t);
+    }
+    const std::string window = xdo.windowNamed("^Warning$", kGuardMs / 100);
+    ASSERT_FALSE(window.empty());
+    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+    xdo.run({"key", r.key});
+    ASSERT_TRUE(box.waitForFinished(kGuardMs)) << r.key;
+    EXPECT_EQ(box.readAllStandardOutput().toStdString(), r.answer) << r.key;
+  }
+}
+
+// A box that pelmodal shows for a program without windows of its own is
+// announced as that program's: open with no Start-menu folder says so in a
+// box, in the application "Pelmora Open".
+TEST_F(Desks, ABoxOfTheHelperIsNamedAfterTheProgramThatAsked) {
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(pel::test::medium("open.exe"), {}, root.host("drive_c"), env));
+  const std::vector<Node> t = treeWith("Pelmora Open", "dialog", "open");
+  EXPECT_TRUE(has(t, 1, "dialog", "open")) << shown(t);
+  const std::string box = xdo.windowNamed("^open$", kGuardMs / 100);
+  ASSERT_FALSE(box.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  EXPECT_TRUE(open.ended(kGuardMs));
+}
+
+// The same box in an English session keeps the suite's own captions.
+TEST_F(Desks, TheBoxesButtonsInAnEnglishSessionAreTheSuitesOwn) {
+  QProcessEnvironment english = env;
+  english.insert("LANG", "C.UTF-8");
+  english.insert("LANGUAGE", "en");
+  QProcess box;
+  startBox(box, english);
+  const std::vector<Node> t = treeWith("Pelmora", "dialog", "Warning");
+  for (const char* name : {"Yes", "No", "Cancel"}) {
+    EXPECT_TRUE(has(t, 2, "push button", name)) << name << " in\n" << shown(t);
+  }
+  const std::string window = xdo.windowNamed("^Warning$", kGuardMs / 100);
+  ASSERT_FALSE(window.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Escape"});
+  ASSERT_TRUE(box.waitForFinished(kGuardMs));
+  EXPECT_EQ(box.readAllStandardOutput().toStdString(), "2\n") << "Cancel";
+}
+
+// Setup in a German session: its window, labels and buttons are the suite's
+// own texts and stay; its remove question's Yes and No read "Ja" and "Nein".
+TEST_F(GermanSession, SetupsOwnTextsStayAndItsQuestionReadsJaNein) {
+  const std::string medium = root.host("medium");
+  root.makeFolder(medium);
+  pel::test::TestProcess setup;
+  ASSERT_TRUE(setup.start(pel::test::medium("setup.exe"), {}, medium, german));
+  std::vector<Node> t = treeWith("Pelmora Setup", "frame", "Pelmora 1.0 setup");
+  EXPECT_TRUE(has(t, 2, "push button", "Yes! I'm ready to install this great program!")) << shown(t);
+  EXPECT_TRUE(has(t, 2, "list", "Windows directory folders")) << shown(t);
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$", kGuardMs / 100);
+  ASSERT_FALSE(window.empty());
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Return"});
+  t = treeWith("Pelmora Setup", "dialog", "Warning");
+  EXPECT_TRUE(has(t, 2, "push button", "Ja")) << shown(t);
+  EXPECT_TRUE(has(t, 2, "push button", "Nein")) << shown(t);
+  EXPECT_TRUE(has(t, 2, "label",
+                  "This program will not install well if other versions are already installed. Do you want to click "
+                  "the remove button now?"))
+      << shown(t);
+  ::kill(static_cast<pid_t>(setup.pid()), SIGTERM);
+  EXPECT_TRUE(setup.ended(kGuardMs));
 }
 
 }  // namespace

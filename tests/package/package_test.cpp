@@ -1,11 +1,17 @@
-// The Debian package, made from this build by cpack, unpacked with dpkg -x
-// into a temporary folder (nothing is installed on the machine), and the
-// suite run from the unpacked paths: pelmora opens a file in a new editor and
-// then in the running one; setup, run from the unpacked medium, which the
+// The Debian package, built from the source package (dpkg-buildpackage, by
+// packaging/build_deb.sh) twice, in two folders of different paths one after
+// the other, and the two compared byte for byte; the first unpacked with
+// dpkg -x into a temporary folder (nothing is installed on the machine), and
+// the suite run from the unpacked paths: pelmora opens a file in a new editor
+// and then in the running one; setup, run from the unpacked medium, which the
 // person running it cannot write, fills a Start-menu folder and its start.ini;
 // blank page from there starts the unpacked editor; a launcher's failure
 // message is shown by the unpacked pelmodal. The package's own files pass
 // desktop-file-validate, appstreamcli validate and lintian.
+//
+// With PELMORA_PACKAGE_INSTALLED=1 (the package's own tests, debian/tests)
+// the same checks look at the installed package instead: its files as dpkg
+// lists them, the medium in /usr/libexec/pelmora; nothing is built.
 //
 // When the test runs as root (who may write anything), setup runs as nobody,
 // so that the medium is as read-only to it as it is to a user.
@@ -26,6 +32,7 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <thread>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -46,20 +53,12 @@
 
 namespace {
 
-// Whether the build was made with Debian's flags (hardening, and the source
-// folder mapped to "." in what the compiler writes); the sanitized build is
-// not, so its package is neither hardened nor free of the build's paths.
-#ifdef PEL_HARDENED
-constexpr bool kHardened = true;
-#else
-constexpr bool kHardened = false;
-#endif
-
 namespace fs = std::filesystem;
 using pel::test::jsonText;
 
 constexpr int kGuardMs = 30000;
-constexpr int kPackMs = 240000;
+// One build of the package from its sources.
+constexpr int kPackMs = 400000;
 constexpr uid_t kNobody = 65534;
 
 const char* const SuitePrograms[] = {"pelhost.exe", "save.exe",       "pelstore.exe", "pelpick.exe", "store under.exe",
@@ -95,14 +94,41 @@ std::string exeOf(pid_t pid) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
 }
 
+bool installedMode() { return qEnvironmentVariable("PELMORA_PACKAGE_INSTALLED") == "1"; }
+
 // The package, made and unpacked once for all tests of this program.
 struct Unpacked {
   std::string folder;  // temporary
   std::string deb;
-  std::string tree;    // what dpkg -x wrote
+  std::string changes;
+  std::string tree;    // what dpkg -x wrote ("/" for the installed package)
   std::string medium;  // tree + /usr/libexec/pelmora
+  std::vector<std::string> files;  // the package's files, as paths below tree
+  // The two builds: the folders they were made in, and their packages.
+  std::string builtIn[2];
+  std::string debs[2];
   std::string error;
 };
+
+// Builds the package from this source tree in `work`, as the README's
+// command does; "" or why not.
+std::string buildPackage(const std::string& work) {
+  const QString jobs = QString::number(std::max(2, static_cast<int>(std::thread::hardware_concurrency()) / 2));
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("PEL_DEB_JOBS", jobs);
+  p.setProcessEnvironment(e);
+  p.start(PEL_SOURCE_DIR "/packaging/build_deb.sh", {PEL_SOURCE_DIR, QString::fromStdString(work)});
+  if (!p.waitForStarted() || !p.waitForFinished(kPackMs) || p.exitStatus() != QProcess::NormalExit ||
+      p.exitCode() != 0) {
+    p.kill();
+    p.waitForFinished();
+    const std::string out = p.readAll().toStdString();
+    return "dpkg-buildpackage in " + work + " failed:\n" + out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  }
+  return "";
+}
 
 Unpacked& package() {
   static Unpacked u = [] {
@@ -114,20 +140,35 @@ Unpacked& package() {
     }
     ::chmod(pattern, 0755);
     p.folder = pattern;
-    const Ran pack = runCommand(PEL_CPACK, {"--config", PEL_BUILD_DIR "/CPackConfig.cmake", "-B",
-                                            QString::fromStdString(p.folder + "/out")},
-                                kPackMs);
-    for (const fs::directory_entry& e : fs::directory_iterator(p.folder + "/out")) {
-      if (e.path().extension() == ".deb") p.deb = e.path().string();
-    }
-    if (pack.status != 0 || p.deb.empty()) {
-      p.error = "cpack made no package:\n" + pack.out;
+    if (installedMode()) {
+      p.tree = "/";
+      p.medium = "/usr/libexec/pelmora";
+      for (const QString& f : QString::fromStdString(runCommand("dpkg", {"-L", "pelmora"}).out).split('\n', Qt::SkipEmptyParts)) {
+        if (fs::is_regular_file(f.toStdString())) p.files.push_back(f.toStdString());
+      }
+      if (p.files.empty()) p.error = "the package pelmora is not installed";
       return p;
     }
+    // Two folders whose paths differ, also in length; built one after the
+    // other, so at two different times.
+    p.builtIn[0] = p.folder + "/one";
+    p.builtIn[1] = p.folder + "/the-second-build";
+    for (int i = 0; i < 2; ++i) {
+      if (const std::string failed = buildPackage(p.builtIn[i]); !failed.empty()) {
+        p.error = failed;
+        return p;
+      }
+      p.debs[i] = p.builtIn[i] + "/pelmora_" PEL_VERSION "_amd64.deb";
+    }
+    p.deb = p.debs[0];
+    p.changes = p.builtIn[0] + "/pelmora_" PEL_VERSION "_amd64.changes";
     p.tree = p.folder + "/unpacked";
     const Ran unpack = runCommand("dpkg", {"-x", QString::fromStdString(p.deb), QString::fromStdString(p.tree)});
     if (unpack.status != 0) p.error = "dpkg -x: " + unpack.out;
     p.medium = p.tree + "/usr/libexec/pelmora";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(p.tree)) {
+      if (e.is_regular_file()) p.files.push_back(e.path().string());
+    }
     // Read-only to whoever runs the programs, as an installed suite is.
     runCommand("chmod", {"-R", "a-w", QString::fromStdString(p.medium)});
     return p;
@@ -172,12 +213,14 @@ class Package : public ::testing::Test {
 
 TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
   const auto field = [&](const char* name) {
-    std::string v = runCommand("dpkg-deb", {"-f", QString::fromStdString(p.deb), name}).out;
+    std::string v = installedMode()
+                        ? runCommand("dpkg-query", {"-W", "-f", QString("${%1}").arg(name), "pelmora"}).out
+                        : runCommand("dpkg-deb", {"-f", QString::fromStdString(p.deb), name}).out;
     while (!v.empty() && v.back() == '\n') v.pop_back();
     return v;
   };
   EXPECT_EQ(field("Package"), "pelmora");
-  EXPECT_EQ(field("Version"), PEL_VERSION "-1");
+  EXPECT_EQ(field("Version"), PEL_VERSION) << "a native package: no Debian revision";
   EXPECT_EQ(field("Section"), "editors");
   const std::string depends = field("Depends");
   for (const char* needed : {"dbus-session-bus", "fonts-liberation", "libqt6widgets6", "libdbus-1-3", "libc6"}) {
@@ -191,15 +234,32 @@ TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
         << program << " is stripped";
   }
   EXPECT_EQ(::access((p.tree + "/usr/bin/pelmora").c_str(), X_OK), 0);
-  EXPECT_NE(runCommand("readelf", {"-S", PEL_MEDIUM_DIR "/pelhost.exe"}).out.find(".debug_info"), std::string::npos)
-      << "the build keeps its debug information";
 
   // No maintainer scripts: removing the package removes its files and nothing else.
+  std::set<std::string> members;
+  if (installedMode()) {
+    for (const fs::directory_entry& e : fs::directory_iterator("/var/lib/dpkg/info")) {
+      const std::string name = e.path().filename();
+      if (name.starts_with("pelmora.") || name.starts_with("pelmora:")) members.insert(name.substr(name.rfind('.') + 1));
+    }
+    EXPECT_EQ(members, (std::set<std::string>{"list", "md5sums"}));
+    return;
+  }
   const std::string control = p.folder + "/control";
   ASSERT_EQ(runCommand("dpkg-deb", {"-e", QString::fromStdString(p.deb), QString::fromStdString(control)}).status, 0);
-  std::set<std::string> members;
   for (const fs::directory_entry& e : fs::directory_iterator(control)) members.insert(e.path().filename());
   EXPECT_EQ(members, (std::set<std::string>{"control", "md5sums"}));
+  // The debug information went into the package's debug symbols package, by
+  // the build ID of each program.
+  const std::string buildId = runCommand("readelf", {"-n", QString::fromStdString(p.medium + "/pelhost.exe")}).out;
+  const std::size_t at = buildId.find("Build ID: ");
+  ASSERT_NE(at, std::string::npos) << buildId;
+  const std::string id = buildId.substr(at + 10, 40);
+  const std::string dbgsym = p.builtIn[0] + "/pelmora-dbgsym_" PEL_VERSION "_amd64.deb";
+  EXPECT_NE(runCommand("dpkg-deb", {"-c", QString::fromStdString(dbgsym)}).out.find(
+                "/usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug"),
+            std::string::npos)
+      << "pelhost.exe's debug information in " << dbgsym;
 
   const std::string share = p.tree + "/usr/share";
   const std::string editor = fileText(share + "/applications/org.pelmora.Pelmora.desktop");
@@ -230,7 +290,7 @@ TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
   }
   EXPECT_TRUE(fs::is_regular_file(share + "/man/man1/pelmora.1.gz"));
   EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/copyright"));
-  EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/changelog.Debian.gz"));
+  EXPECT_TRUE(fs::is_regular_file(share + "/doc/pelmora/changelog.gz"));
 }
 
 TEST_F(Package, PassesTheValidatorsAndLintian) {
@@ -251,26 +311,46 @@ TEST_F(Package, PassesTheValidatorsAndLintian) {
     EXPECT_NE(component.find(part), std::string::npos) << part;
   }
 
-  // Hardened and stripped as a Debian build is: of lintian's findings, down
-  // to the pedantic ones, only the one no package outside Debian can avoid.
-  // (A build without Debian's flags, as the sanitized one, is not hardened,
-  // and its code need not hold what lintian-overrides answers.)
-  const Ran lintian = runCommand("lintian", {"-I", "--pedantic", QString::fromStdString(p.deb)}, kPackMs);
-  ASSERT_NE(lintian.status, -1) << "lintian ran";
+  // Hardened and stripped as a Debian build is: lintian, down to its
+  // pedantic findings, finds nothing in the .changes and the packages it
+  // names (the one override it meets is explained in lintian-overrides).
+  if (installedMode()) return;  // lintian reads packages, not installed files
+  const Ran lintian = runCommand("lintian", {"-I", "--pedantic", QString::fromStdString(p.changes)}, kPackMs);
+  ASSERT_EQ(lintian.status, 0) << lintian.out;
   for (const QString& line : QString::fromStdString(lintian.out).split('\n', Qt::SkipEmptyParts)) {
-    const bool expected = line.contains("initial-upload-closes-no-bugs") || line.startsWith("running with root privileges") ||
-                          (!kHardened && (line.contains(" hardening-") || line.contains("binary-has-unneeded-section") ||
-                                          line.contains("unused-override") || line.contains("unused override")));
-    EXPECT_TRUE(expected) << line.toStdString();
+    EXPECT_TRUE(line.startsWith("running with root privileges")) << line.toStdString();
+  }
+}
+
+// Two builds from two folders, one after the other: the same bytes.
+TEST_F(Package, BuiltTwiceInTwoFoldersIsTheSame) {
+  if (installedMode()) GTEST_SKIP() << "nothing is built for the installed package";
+  for (const char* name : {"pelmora_" PEL_VERSION "_amd64.deb", "pelmora-dbgsym_" PEL_VERSION "_amd64.deb"}) {
+    const std::string a = fileText(p.builtIn[0] + "/" + name);
+    const std::string b = fileText(p.builtIn[1] + "/" + name);
+    ASSERT_FALSE(a.empty()) << name;
+    if (a == b) continue;
+    // Which files differ, to say where to look.
+    std::string differ;
+    for (int i = 0; i < 2; ++i) {
+      runCommand("dpkg-deb", {"-R", QString::fromStdString(p.builtIn[i] + "/" + name),
+                              QString::fromStdString(p.builtIn[i] + "/compare")});
+    }
+    differ = runCommand("diff", {"-rq", QString::fromStdString(p.builtIn[0] + "/compare"),
+                                 QString::fromStdString(p.builtIn[1] + "/compare")}).out;
+    ADD_FAILURE() << name << " differs between the two builds:\n" << (differ.empty() ? "(only the archive)" : differ);
   }
 }
 
 // No installed file holds a path of the machine the package was built on: the
 // programs find the medium and the helper from where they run.
 TEST_F(Package, HoldsNoPathOfTheBuild) {
-  if (!kHardened) GTEST_SKIP() << "a build without Debian's flags keeps its sources' paths";
-  for (const char* tree : {PEL_SOURCE_DIR, PEL_BUILD_DIR}) {
-    const Ran grep = runCommand("grep", {"-r", "-l", "-F", tree, QString::fromStdString(p.tree)});
+  QStringList files;
+  for (const std::string& f : p.files) files << QString::fromStdString(f);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& tree : {std::string(PEL_SOURCE_DIR), std::string(PEL_BUILD_DIR), p.builtIn[0], p.builtIn[1]}) {
+    if (tree.empty()) continue;
+    const Ran grep = runCommand("grep", QStringList{"-l", "-F", QString::fromStdString(tree), "--"} + files);
     EXPECT_EQ(grep.status, 1) << "grep found " << tree << " in:\n" << grep.out;
   }
 }
@@ -391,18 +471,25 @@ TEST_F(Unpacked_, PelmoraOpensAFileInANewEditorThenInTheRunningOne) {
 // programs still show their boxes through the build's own helper. The
 // unpacked medium is mounted at /usr/libexec/pelmora in a mount namespace of
 // the program's own, so the machine itself is not touched (root only).
-TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount the installed medium in a namespace of its own";
-  const std::string installed = p.medium;
-  const auto withSuiteInstalled = [installed] {
+// What a program started by the test runs in: with the unpacked medium
+// mounted at /usr/libexec/pelmora in a mount namespace of its own (root
+// only), where the package installs it; the installed package is there
+// already.
+std::function<void()> withSuiteInstalled(const std::string& medium) {
+  if (installedMode()) return {};
+  return [medium] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", "/usr/libexec", "tmpfs", 0, nullptr) != 0 || ::mkdir("/usr/libexec/pelmora", 0755) != 0 ||
-        ::mount(installed.c_str(), "/usr/libexec/pelmora", nullptr, MS_BIND, nullptr) != 0) {
+        ::mount(medium.c_str(), "/usr/libexec/pelmora", nullptr, MS_BIND, nullptr) != 0) {
       ::_exit(126);
     }
   };
+}
+
+TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount the installed medium in a namespace of its own";
   pel::test::TestProcess open;
-  ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled));
+  ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled(p.medium)));
   const std::string box = xdo.windowNamed("^open$");
   ASSERT_FALSE(box.empty()) << "open's message shows";
   const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
@@ -477,8 +564,10 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
 
   std::set<std::string> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(startMenu)) entries.insert(e.path().filename());
+  // FirstTime.ini, which setup cannot make in the medium, is in the
+  // Start-menu folder, where store under and open look for it.
   EXPECT_EQ(entries, (std::set<std::string>{"save.exe", "store under.exe", "start.ini", "open.exe", "print.exe",
-                                            "blank page.exe"}));
+                                            "blank page.exe", "FirstTime.ini"}));
   EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(p.medium)) << "setup2 recorded the unpacked medium";
   EXPECT_FALSE(fs::exists(p.medium + "/FirstTime.ini")) << "nothing was written beside setup";
   EXPECT_TRUE(pel::test::uiLogLinesOf(logPath, "setup2").empty()) << "setup2 said nothing: it worked";
@@ -492,7 +581,9 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
   ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs));
 
   // --- a launcher's failure: its box shown by the unpacked pelmodal ---
+  // (Without its one-time notice: that is the next test's.)
   fs::remove(startMenu + "/start.ini");
+  fs::remove(startMenu + "/FirstTime.ini");
   pel::test::TestProcess open;
   ASSERT_TRUE(open.start(p.medium + "/open.exe", {}, root.host("drive_c"), env));
   const std::string box = xdo.windowNamed("^open$");
@@ -507,6 +598,69 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(jsonText(logged[0]["text"]).rfind("open could not read the install directory from ", 0), 0u)
       << jsonText(logged[0]["text"]);
+}
+
+// Root runs "Pelmora Setup" from the installed medium, as its desktop entry
+// starts it: nothing is written into the medium, which belongs to the
+// package; FirstTime.ini goes into the Start-menu folder, where open finds
+// it: its one-time notice shows, through the installed pelmodal, before
+// pelpick's window.
+TEST_F(Unpacked_, RootsSetupFromTheInstalledMediumLeavesItAsInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root's setup: run the test as root";
+  const std::string installed = "/usr/libexec/pelmora";
+  // The medium's place exists only in the program's own mount namespace:
+  // the program enters it there.
+  const std::function<void()> mount = withSuiteInstalled(p.medium);
+  const auto inside = [mount, installed] {
+    if (mount) mount();
+    if (::chdir(installed.c_str()) != 0) ::_exit(126);
+  };
+  // The package's files as dpkg -x (or the install) left them.
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(p.medium)) names.insert(e.path().filename());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  ASSERT_TRUE(before.count("setup.exe"));
+  runCommand("chmod", {"-R", "u+w", QString::fromStdString(p.medium)});  // root may write it, as installed
+
+  pel::test::writeUiScript(scriptPath, {"7", "1"});
+  pel::test::TestProcess setup;
+  ASSERT_TRUE(setup.start(installed + "/setup.exe", {}, "/",
+                          pel::test::ProgramEnv(env).uiScript(scriptPath), inside));
+  const std::string window = xdo.windowNamed("^Pelmora 1.0 setup$");
+  ASSERT_FALSE(window.empty()) << "the setup window shows";
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(setup.ended(kGuardMs));
+  EXPECT_EQ(setup.exitCode(), 0);
+  ASSERT_TRUE(pel::test::waitForAdopted(baseline, kGuardMs)) << "setup2 ended";
+  if (!installedMode()) runCommand("chmod", {"-R", "a-w", QString::fromStdString(p.medium)});
+
+  EXPECT_EQ(listing(), before) << "setup wrote nothing into the installed medium";
+  EXPECT_TRUE(fs::is_regular_file(startMenu + "/FirstTime.ini"));
+  EXPECT_EQ(root.readFile(startMenu + "/start.ini"), dosOf(installed)) << "setup2 recorded the installed medium";
+
+  // open from the Start-menu folder: the notice first, in a real box.
+  pel::test::TestProcess open;
+  ASSERT_TRUE(open.start(startMenu + "/open.exe", {}, startMenu, env, mount));
+  const std::string box = xdo.windowNamed("^open$");
+  ASSERT_FALSE(box.empty()) << "open's notice shows";
+  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(shownBy) + "/exe", p.medium + "/pelmodal", ec))
+      << "the installed helper, not " << exeOf(shownBy);
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(open.ended(kGuardMs));
+  EXPECT_EQ(open.exitCode(), 0);
+  const std::vector<QJsonObject> logged = pel::test::uiLogLinesOf(logPath, "open");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(jsonText(logged[0]["text"]).rfind("Pelmora has realized that a new file has been installed.", 0), 0u)
+      << jsonText(logged[0]["text"]);
+  EXPECT_FALSE(fs::exists(startMenu + "/FirstTime.ini")) << "the notice shows once";
+  EXPECT_FALSE(xdo.windowNamed("^Open$").empty()) << "then pelpick's window";
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ class StartMenuMirror : public ::testing::Test {
   void SetUp() override {
     for (const char* p : {"save.exe", "storeu~1.exe", "open.exe", "blankp~1.exe", "pelstore.exe", "a.exe"}) {
       root.writeFile(root.host(std::string("drive_c/medium/") + p), "#!/bin/sh\n");
+      // Programs, as the desktop finds them (TryExec).
+      fs::permissions(root.host(std::string("drive_c/medium/") + p), fs::perms::owner_exec, fs::perm_options::add);
     }
     root.writeFile(root.host("drive_c/medium/FirstTime.ini"), "");
     startMenu = fs::canonical(root.host("drive_c/windows/Start Menu")).string();
@@ -194,6 +196,26 @@ class StartMenuMirror : public ::testing::Test {
     ASSERT_TRUE(files::copy("open.exe", w + "\\startm~1\\pelmora\\open.exe"));
     EXPECT_FALSE(files::copy("print.exe", w + "\\startm~1\\pelmora\\print.exe")) << "the medium has no print.exe";
     ASSERT_TRUE(files::copy("blankp~1.exe", w + "\\startm~1\\pelmora\\blank page.exe"));
+  }
+  // The application menu of a desktop (by its menu prefix) as
+  // freedesktop.org's menu rules build it (python3-xdg over the desktop's own
+  // root menu): "<submenu>\t<Name>" for each entry of ours it shows.
+  std::string desktopMenu(const char* prefix) {
+    const std::string rootMenu = std::string("/etc/xdg/menus/") + prefix + "applications.menu";
+    EXPECT_TRUE(fs::is_regular_file(rootMenu)) << rootMenu << " is missing: run scripts/deps.sh";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_MENU_PREFIX", prefix);
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root.configHome()));
+    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+    env.insert("XDG_DATA_HOME", QString::fromStdString(root.dataHome()));
+    env.insert("XDG_DATA_DIRS", "/usr/share");
+    p.setProcessEnvironment(env);
+    // Debian's own Python, which python3-xdg is installed for.
+    p.start("/usr/bin/python3", {PEL_SOURCE_DIR "/tests/unit/desktop/desktop_menu.py", "org.pelmora.StartMenu."});
+    EXPECT_TRUE(p.waitForFinished(30000)) << prefix;
+    EXPECT_EQ(p.exitCode(), 0) << prefix << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
   }
   std::string exec(const std::string& programHost) {
     return "env \"PELMORA_ROOT=" + root.root() + "\" \"" + programHost + "\"";
@@ -284,6 +306,41 @@ TEST_F(StartMenuMirror, SetupsStepsGiveOneEntryPerProgramAndASecondInstallTheSam
   EXPECT_TRUE(fs::is_regular_file(folder + "/start.ini"));
 }
 
+// TryExec names what an entry comes to start, so the desktop hides the entry
+// once that is gone: the program itself until start.ini names the install
+// directory (setup2 writes it after setup's copies), then the launcher's
+// program there, or for the other programs the helper that shows their
+// boxes; and back to the program itself when start.ini is gone.
+TEST_F(StartMenuMirror, EveryEntryTriesWhatItComesToStart) {
+  install();
+  const std::string folder = startMenu + "/Pelmora";
+  for (const char* name : {"save", "store under", "open", "blank page"}) {
+    EXPECT_EQ(entries()[name]["TryExec"], folder + "/" + name + ".exe") << name << ": start.ini is empty";
+  }
+  const std::string medium = fs::canonical(root.host("drive_c/medium")).string();
+  ASSERT_TRUE(files::replaceContents("C:\\WINDOWS\\startm~1\\Pelmora\\start.ini", "c:\\MEDIUM"));
+  const std::map<std::string, std::string> wanted = {{"save", "pelmodal"},
+                                                     {"store under", "pelstore.exe"},
+                                                     {"open", "pelpick.exe"},
+                                                     {"blank page", "pelhost.exe"}};
+  auto found = entries();
+  for (const auto& [name, program] : wanted) {
+    EXPECT_EQ(found[name]["TryExec"], medium + "/" + program) << name;
+    EXPECT_EQ(found[name]["Exec"], exec(folder + "/" + name + ".exe")) << name << ": Exec is as it was";
+  }
+  // The desktop shows an entry while what it comes to start is there: the
+  // medium here has pelstore.exe alone; without it (as after the suite's
+  // package is removed) the menu shows none, though the copies stay.
+  EXPECT_EQ(desktopMenu("lxde-"), "Pelmora\tstore under\n");
+  fs::remove(medium + "/pelstore.exe");
+  EXPECT_EQ(desktopMenu("lxde-"), "");
+  EXPECT_TRUE(fs::is_regular_file(folder + "/store under.exe"));
+
+  // A start.ini that names no folder the machine has: the program itself.
+  ASSERT_TRUE(files::replaceContents("C:\\WINDOWS\\startm~1\\Pelmora\\start.ini", "Q:\\nowhere"));
+  EXPECT_EQ(entries()["open"]["TryExec"], folder + "/open.exe");
+}
+
 // A desktop whose menu has a prefix (XDG_MENU_PREFIX) merges only the menu
 // files of its own folder: each gets the same files, and the session's own
 // prefix too when it is a plain name.
@@ -326,23 +383,9 @@ TEST_F(StartMenuMirror, EveryPrefixedMenuGetsTheSameMenuFiles) {
 // four entries, and they are nowhere else.
 TEST_F(StartMenuMirror, PelmoraIsASubmenuOfEachDesktopsMenu) {
   install();
-  // Debian's own Python, which python3-xdg is installed for.
-  const QString python = "/usr/bin/python3";
   for (const char* prefix : {"lxde-", "xfce-", "gnome-"}) {
-    const std::string rootMenu = std::string("/etc/xdg/menus/") + prefix + "applications.menu";
-    ASSERT_TRUE(fs::is_regular_file(rootMenu)) << rootMenu << " is missing: run scripts/deps.sh";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_MENU_PREFIX", prefix);
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root.configHome()));
-    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
-    env.insert("XDG_DATA_HOME", QString::fromStdString(root.dataHome()));
-    env.insert("XDG_DATA_DIRS", "/usr/share");
-    p.setProcessEnvironment(env);
-    p.start(python, {PEL_SOURCE_DIR "/tests/unit/desktop/desktop_menu.py", "org.pelmora.StartMenu."});
-    ASSERT_TRUE(p.waitForFinished(30000)) << prefix;
-    EXPECT_EQ(p.exitCode(), 0) << prefix << ": " << p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+    const std::string listed = desktopMenu(prefix);
+    EXPECT_EQ(listed,
               "Pelmora\tblank page\nPelmora\topen\nPelmora\tsave\nPelmora\tstore under\n")
         << prefix;
   }
