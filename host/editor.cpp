@@ -1,6 +1,7 @@
 #include "editor.h"
 
 #include "dialogs/msgbox.h"
+#include "os/files.h"
 #include "os/shell.h"
 
 namespace pelhost {
@@ -28,6 +29,7 @@ void Editor::dispatch(const std::string& command) {
     const std::string text = w ? w->text() : std::string();
     if (w) {
       m_contentFetched = SaveOnClose::Fetched{w->id(), text};
+      m_lastContent = m_contentFetched;
       saveOnClose.contentFetched(*m_contentFetched, progress.complete());
     }
     noteCut(w);
@@ -50,6 +52,14 @@ void Editor::dispatch(const std::string& command) {
 
 void Editor::noteCut(const DocumentWindow* described) {
   if (setCutNotice) setCutNotice(described && described->cut() ? described->caption() : std::string());
+  if (setIdentityNotice) setIdentityNotice(described ? described->identity() : std::string());
+}
+
+bool Editor::receipt(const std::string& path) {
+  if (DocumentWindow* w = m_lastContent ? openWindow(m_lastContent->window) : nullptr) {
+    if (w->caption() == path || pel::files::sameFile(w->caption(), path)) w->noteSaved(m_lastContent->text);
+  }
+  return saveOnClose.receipt(path);
 }
 
 void Editor::openDocumentWindow() {
