@@ -21,8 +21,9 @@ struct Identity {
   bool operator==(const Identity&) const = default;
 };
 
-// The identity of the regular file a DOS path names (links followed), or
-// nothing when there is no such file.
+// The identity of the regular file a DOS path names (links followed; a link
+// that cannot be followed is known by itself), or nothing when there is no
+// such file.
 std::optional<Identity> identityOf(std::string_view dosPath);
 
 std::string identityText(const Identity& identity);

@@ -11,7 +11,11 @@ std::optional<Identity> identityOf(std::string_view dosPath) {
   Result<std::string> host = machine::hostPathOf(dosPath);
   if (!host) return std::nullopt;
   struct stat st {};
-  if (::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // A link that may not be followed (another user's in a sticky folder) is
+  // known by the link itself: it is not the file that was noted.
+  const bool followed = ::stat(host->c_str(), &st) == 0;
+  if (!followed && (::lstat(host->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))) return std::nullopt;
+  if (followed && !S_ISREG(st.st_mode)) return std::nullopt;
   return Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                   static_cast<std::int64_t>(st.st_size),
                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
