@@ -21,7 +21,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text3.setVisible(false);
   m_text4.setVisible(false);
   m_text5.setVisible(false);
-  m_text6.setVisible(false);
+  m_text7.setVisible(false);
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -37,7 +37,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
   m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
   m_editor.setRoomNotice = [this](int room) { m_text5.setText(std::to_string(room)); };
-  m_editor.setIdentityNotice = [this](const std::string& identity) { m_text6.setText(identity); };
+  m_editor.setIdentityNotice = [this](const std::string& identity) { m_text7.setText(identity); };
 }
 
 // A dropped file opens as a poke of its path does. A command box that holds

@@ -6,7 +6,7 @@
 // that has written a fetched document, and arms the close timer too; its cut
 // box (item "text4") tells whether the window a command described holds only
 // the first 32,767 bytes of its file; its room box (item "text5") how many
-// more document windows can open; its identity box (item "text6") the
+// more document windows can open; its identity box (item "text7") the
 // identity of that window's file as the window noted it.
 
 #include "editor.h"
@@ -58,7 +58,7 @@ class CommandForm {
   pel::ui::TextBox m_text3{m_form, "Text3"};
   pel::ui::TextBox m_text4{m_form, "Text4"};
   pel::ui::TextBox m_text5{m_form, "Text5", "10"};
-  pel::ui::TextBox m_text6{m_form, "Text6"};
+  pel::ui::TextBox m_text7{m_form, "Text7"};
   pel::ui::Image m_image1{m_form, "Image1"};
   pel::ui::Timer m_timer1{4000, false};
   pel::ui::Timer m_timer2{1000, false};

@@ -41,7 +41,7 @@ class Editor {
   // command, the caption of the window described when its load cut its file
   // at 32,767 bytes, else "".
   std::function<void(const std::string&)> setCutNotice;
-  // Where the identity notice goes (item "text6"): after each content or
+  // Where the identity notice goes (item "text7"): after each content or
   // name command, the identity of the file of the window described as that
   // window noted it (files::identityText), else "".
   std::function<void(const std::string&)> setIdentityNotice;

@@ -46,7 +46,7 @@ inline constexpr const char* RoomItem = "text5";
 // (files::identityText), else "". A program about to write that text over
 // that file compares it with the file as it stands: another program wrote
 // the file when they differ.
-inline constexpr const char* IdentityItem = "text6";
+inline constexpr const char* IdentityItem = "text7";
 
 namespace command {
 inline constexpr const char* Nudge = "?";

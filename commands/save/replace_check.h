@@ -1,7 +1,7 @@
 #pragma once
 // Whether save may write over the file a window was loaded from: the editor
 // tells the identity of the file as the window noted it when it loaded it or
-// after its last save receipt (the identity notice, item "text6"); when the
+// after its last save receipt (the identity notice, item "text7"); when the
 // file as it stands has another one (another program wrote it, or put
 // another file in its place), save asks before it replaces that program's
 // work:
