@@ -22,10 +22,12 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_text4.setVisible(false);
   m_text5.setVisible(false);
   m_text6.setVisible(false);
+  m_text7.setVisible(false);
   // The notices are the editor's to write: a poke would tell the programs
   // that read them something untrue.
   m_link.setReadOnlyItem("Text4");
   m_link.setReadOnlyItem("Text5");
+  m_link.setReadOnlyItem("Text7");
   m_image1.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
@@ -43,6 +45,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
   m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
   m_editor.setRoomNotice = [this](int room) { m_text5.setText(std::to_string(room)); };
+  m_editor.setIdentityNotice = [this](const std::string& identity) { m_text7.setText(identity); };
 }
 
 // A dropped file opens as a poke of its path does. A command box that holds
@@ -81,6 +84,7 @@ void CommandForm::splashTick() {
   m_editor.dispatch(m_text2.text());
   m_form.hide();
   m_timer1.setEnabled(false);
+  if (m_editor.onFirstWindowOpened) m_editor.onFirstWindowOpened();
 }
 
 // A receipt counts once: the box is emptied at once, so that the next receipt

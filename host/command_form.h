@@ -9,7 +9,8 @@
 // more document windows can open. The cut and room boxes are read by request
 // only: a poke of either is refused. Its hand-over box (item "text6") takes
 // the process id of the pelstore a save program started for an untitled
-// window's save on close.
+// window's save on close. Its identity box (item "text7", read only too) the
+// identity of the described window's file as the window noted it.
 
 #include <functional>
 #include <optional>
@@ -69,6 +70,7 @@ class CommandForm {
   pel::ui::TextBox m_text4{m_form, "Text4"};
   pel::ui::TextBox m_text5{m_form, "Text5", "10"};
   pel::ui::TextBox m_text6{m_form, "Text6"};
+  pel::ui::TextBox m_text7{m_form, "Text7"};
   pel::ui::Image m_image1{m_form, "Image1"};
   pel::ui::Timer m_timer1{4000, false};
   pel::ui::Timer m_timer2{1000, false};

@@ -6,6 +6,7 @@
 #include "os/clock.h"
 #include "os/codepage.h"
 #include "editor.h"
+#include "os/file_identity.h"
 #include "os/files.h"
 #include "os/machine.h"
 #include "dialogs/msgbox.h"
@@ -50,7 +51,10 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_form.onLoad = handler([this] { load(); });
   m_form.onResize = handler([this] { resize(); });
   m_form.onCloseRequest = handler([this] { return closeRequest(); });
-  m_text1.onChange = handler([this] { m_changed = true; });
+  m_text1.onChange = handler([this] {
+    m_changed = true;
+    if (m_editor.onWindowChanged) m_editor.onWindowChanged(m_id);
+  });
   m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
   for (auto& [key, run] : windowKeys(*this)) m_form.addKey(key, handler(run));
   m_text1.onFilesDropped = [this](const std::vector<std::string>& paths) {
@@ -83,13 +87,40 @@ void DocumentWindow::load() {
   m_editor.minimizeOthers(*this);
   m_editor.windowCount += 1;
   m_editor.windowsChanged();
-  if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
-  if (m_editor.pendingPath.empty()) {
-    m_form.setCaption(UntitledCaption);
+  if (m_restored) {
+    loadRestored();
   } else {
-    loadFile();
+    if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
+    if (m_editor.pendingPath.empty()) {
+      m_form.setCaption(UntitledCaption);
+    } else {
+      loadFile();
+    }
+    m_savedText = text();
   }
   if (m_editor.firstTime) m_editor.firstTime = false;
+}
+
+// A window back from the journal: its caption and text as they were, marked
+// changed by the text's change event; the file is not read.
+void DocumentWindow::loadRestored() {
+  m_form.setCaption(m_restored->caption);
+  m_identity = m_restored->identity;
+  m_cut = m_restored->cut;
+  m_text1.setText(m_restored->text);
+  m_changed = true;
+  m_restored.reset();
+}
+
+void DocumentWindow::noteIdentity() {
+  std::optional<pel::files::Identity> identity = pel::files::identityOf(caption());
+  m_identity = identity ? pel::files::identityText(*identity) : std::string();
+}
+
+void DocumentWindow::noteSaved(const std::string& written) {
+  noteIdentity();
+  m_savedText = written;
+  if (m_editor.onWindowChanged) m_editor.onWindowChanged(m_id);
 }
 
 // Opens the pending path. While the first-time flag is set a failing step is
@@ -133,6 +164,7 @@ void DocumentWindow::loadFile() {
   m_text1.setText(pel::codepage::toText(shown));
   m_form.setCaption(path);
   file.close();
+  noteIdentity();
   m_cut = fileSize > static_cast<long long>(LoadLength);
   warnIfCut(fileSize);
 }
@@ -194,6 +226,7 @@ bool DocumentWindow::closeRequest() {
     if (a == dialogs::Answer::Yes) return answerYes();
     if (a != dialogs::Answer::No) return true;
   }
+  if (m_editor.onWindowClosed) m_editor.onWindowClosed(m_id);
   m_editor.windowCount -= 1;
   m_editor.windowsChanged();
   if (m_editor.windowCount < 1) ui::Application::end();

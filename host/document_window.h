@@ -7,7 +7,10 @@
 // in a window of its own.
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "journal_entry.h"
 
 #include "ui/form.h"
 #include "ui/textbox.h"
@@ -36,6 +39,19 @@ class DocumentWindow {
   // LoadLength bytes, and writing it back would lose the rest.
   bool cut() const { return m_cut; }
   void clearChanged() { m_changed = false; }
+  // The text its file holds as far as the window knows (as loaded, or as
+  // last saved); nothing for a window that came back from the journal,
+  // whose text no file holds.
+  const std::optional<std::string>& savedText() const { return m_savedText; }
+  // The identity of its file as noted when it loaded it or after a save
+  // receipt (files::identityText), "" when none was noted.
+  const std::string& identity() const { return m_identity; }
+  // A program has written `text` of this window to its file: the window
+  // notes the file's identity afresh.
+  void noteSaved(const std::string& text);
+  // Before show(): the window opens with a journal entry's caption and text
+  // in place of a file, changed, as the window was when the editor ended.
+  void restoreFrom(JournalEntry entry) { m_restored = std::move(entry); }
   // The window's number: windows are numbered 1, 2, ... as they are made.
   int id() const { return m_id; }
   // Stamps the window as the most recent one, strictly newer than every
@@ -73,6 +89,8 @@ class DocumentWindow {
 
   void load();
   void loadFile();
+  void loadRestored();
+  void noteIdentity();
   void resize();
   // Returns true to cancel the close.
   bool closeRequest();
@@ -86,6 +104,9 @@ class DocumentWindow {
   pel::ui::TextBox m_text1{m_form, "Text1"};
   bool m_changed = false;  // pChanged
   bool m_cut = false;
+  std::optional<std::string> m_savedText;
+  std::string m_identity;
+  std::optional<JournalEntry> m_restored;
   int m_lastUpdated = 0;   // LastUpdated, seconds since midnight
   std::string m_loadBuffer = std::string(LoadLength, '\0');
   int m_running = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "dialogs/msgbox.h"
+#include "os/files.h"
 #include "os/shell.h"
 
 namespace pelhost {
@@ -34,6 +35,7 @@ void Editor::dispatch(const std::string& command) {
     const std::string text = w ? w->text() : std::string();
     if (w) {
       m_contentFetched = SaveOnClose::Fetched{w->id(), text};
+      m_lastContent = m_contentFetched;
       saveOnClose.contentFetched(*m_contentFetched, progress.complete(), caller);
     }
     noteCut(w);
@@ -63,6 +65,14 @@ bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller
 
 void Editor::noteCut(const DocumentWindow* described) {
   if (setCutNotice) setCutNotice(described && described->cut() ? described->caption() : std::string());
+  if (setIdentityNotice) setIdentityNotice(described ? described->identity() : std::string());
+}
+
+bool Editor::receipt(const std::string& path) {
+  if (DocumentWindow* w = m_lastContent ? openWindow(m_lastContent->window) : nullptr) {
+    if (w->caption() == path || pel::files::sameFile(w->caption(), path)) w->noteSaved(m_lastContent->text);
+  }
+  return saveOnClose.receipt(path);
 }
 
 void Editor::openDocumentWindow() {

@@ -44,6 +44,16 @@ class Editor {
   // command, the caption of the window described when its load cut its file
   // at 32,767 bytes, else "".
   std::function<void(const std::string&)> setCutNotice;
+  // Where the identity notice goes (item "text7"): after each content or
+  // name command, the identity of the file of the window described as that
+  // window noted it (files::identityText), else "".
+  std::function<void(const std::string&)> setIdentityNotice;
+  // The journal's ears (journal_keeper.h): a window's text, or what its file
+  // holds, changed; a window is closing.
+  std::function<void(int window)> onWindowChanged;
+  std::function<void(int window)> onWindowClosed;
+  // Runs once the splash has passed and the first window has opened.
+  std::function<void()> onFirstWindowOpened;
   // Where the room notice goes (item "text5"): how many more windows can open.
   std::function<void(int)> setRoomNotice;
   // A window has opened or is closing: the room notice follows the count.
@@ -57,7 +67,9 @@ class Editor {
   // A receipt (item "text3"): the path a program has written. True when it
   // confirms the save on close under way, so that the close timer closes its
   // window.
-  bool receipt(const std::string& path) { return saveOnClose.receipt(path); }
+  // The window whose text the last content command gave notes its file's
+  // identity afresh when the path is its file.
+  bool receipt(const std::string& path);
 
   // A hand-over (item "text6"): the process id of the pelstore that the save
   // program `caller` started for an untitled window's save on close.
@@ -92,6 +104,8 @@ class Editor {
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.
   std::optional<SaveOnClose::Fetched> m_contentFetched;
+  // What the last content command of all fetched.
+  std::optional<SaveOnClose::Fetched> m_lastContent;
 };
 
 }  // namespace pelhost

@@ -9,6 +9,17 @@ Status switchTo(LinkCarrier& c, const char* item) {
   return c.setLinkMode(LinkMode::Manual);
 }
 
+// A read-only item of the editor's; one the editor lacks (285) reads "".
+Status readNotice(LinkCarrier& c, const char* item) {
+  if (Status s = switchTo(c, item); !s) return s;
+  Status s = readReply(c);
+  if (!s && s.number() == err::ForeignApplicationRefused) {
+    c.setText("");
+    return {};
+  }
+  return s;
+}
+
 }  // namespace
 
 Status open(LinkCarrier& c) {
@@ -52,15 +63,9 @@ Status newWindow(LinkCarrier& c) {
   return send(c, command::IsFirstTime);
 }
 
-Status readCut(LinkCarrier& c) {
-  if (Status s = switchTo(c, CutItem); !s) return s;
-  Status s = readReply(c);
-  if (!s && s.number() == err::ForeignApplicationRefused) {
-    c.setText("");
-    return {};
-  }
-  return s;
-}
+Status readCut(LinkCarrier& c) { return readNotice(c, CutItem); }
+Status readIdentity(LinkCarrier& c) { return readNotice(c, IdentityItem); }
+
 
 Status confirmSaved(LinkCarrier& c, std::string_view path) {
   if (Status s = switchTo(c, ReceiptItem); !s) return s;

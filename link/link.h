@@ -40,6 +40,13 @@ inline constexpr const char* CutItem = "text4";
 // The room notice (read only, by request): how many more document windows
 // the editor can open ("0" to "10").
 inline constexpr const char* RoomItem = "text5";
+// The identity notice (read only, by request): after every content or name
+// command, the identity of the file the window described was loaded from,
+// as the window noted it at its load and after each save receipt
+// (files::identityText), else "". A program about to write that text over
+// that file compares it with the file as it stands: another program wrote
+// the file when they differ.
+inline constexpr const char* IdentityItem = "text7";
 
 // The hand-over (not a command: it runs no dispatcher and moves no save
 // progress). `save`, having started pelstore for an untitled window, pokes
@@ -89,5 +96,8 @@ Status handOver(LinkCarrier& c, int pid);
 // then the path of the file the fetched window was cut from, or "". An
 // editor without the item (285) counts as one that cut nothing.
 Status readCut(LinkCarrier& c);
+// After a fetch: switch to the identity notice and read it. An editor
+// without the item (285) counts as one that noted nothing ("").
+Status readIdentity(LinkCarrier& c);
 
 }  // namespace pel::link

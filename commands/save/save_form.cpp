@@ -6,6 +6,7 @@
 #include "os/codepage.h"
 #include "os/files.h"
 #include "link.h"
+#include "replace_check.h"
 #include "start_pelstore.h"
 
 namespace save {
@@ -48,8 +49,14 @@ void SaveForm::load() {
   // the rest of the file would be lost.
   if (Status s = link::readCut(m_text1); !s) return failure(s.number());
   if (!m_text1.text().empty()) return refuseCut(caption);
+  // A file another program wrote since the window noted it is replaced only
+  // when the user says so.
+  const std::string bytes = lineOf(m_keptText);
+  pel::Result<bool> changed = changedByAnother(m_text1, caption, bytes);
+  if (!changed) return failure(changed.number());
+  if (*changed && !askReplace(caption)) return app::Application::end(1);
   // The file appears whole or not at all: a failure part way keeps what it held.
-  if (Status s = files::replaceContents(caption, lineOf(m_keptText)); !s) return failure(s.number());
+  if (Status s = files::replaceContents(caption, bytes); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
   // cannot be sent, the document is still saved; the window only stays open.
   (void)link::confirmSaved(m_text1, caption);
@@ -60,6 +67,12 @@ void SaveForm::refuseCut(const std::string& path) {
   m_timer1.setEnabled(false);  // as in failure(): the box stays until answered
   app::msgBox(cutMessage(path));
   app::Application::end();
+}
+
+bool SaveForm::askReplace(const std::string& path) {
+  m_timer1.setEnabled(false);  // as in failure(): the box stays until answered
+  namespace mb = app::mb;
+  return app::msgBox(changedMessage(path), mb::YesNo | mb::Exclamation | mb::DefaultButton2) == app::Answer::Yes;
 }
 
 void SaveForm::failure(int number) {

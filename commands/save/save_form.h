@@ -44,6 +44,10 @@ class SaveForm {
   // The window holds only the first 32,767 bytes of `path`: says so, writes
   // nothing, sends no receipt, and ends.
   void refuseCut(const std::string& path);
+  // Another program changed `path` since the window noted it: asks whether
+  // to replace it (No, the default: nothing is written, no receipt is sent,
+  // and the program ends with 1).
+  bool askReplace(const std::string& path);
   void closingSteps();
 
   pel::app::LinkControl m_text1;

@@ -552,7 +552,7 @@ TEST_F(Faults, KilledAtAnyStepOfItsExchangeAProgramLeavesTheFileWhole) {
       {"save",
        pel::test::medium("save.exe"),
        {"poke text2 ?", "poke text2 ?GetActiveFormContents", "request text1", "poke text2 ?GetFileName",
-        "request text1", "request text4", "poke text3 " + dos(file)},
+        "request text1", "request text4", "request text7", "poke text3 " + dos(file)},
        text + "\r\n"},
       {"pelstore",
        pel::test::medium("pelstore.exe"),

@@ -266,6 +266,7 @@ class SaveWithStandIn : public SaveProcess {
   static std::vector<std::string> withReceipt(const std::string& caption) {
     std::vector<std::string> calls = exchange();
     calls.push_back("request text4");  // the cut notice
+    calls.push_back("request text7");  // the identity notice
     calls.push_back("poke text3 " + caption);
     return calls;
   }

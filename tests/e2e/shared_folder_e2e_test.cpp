@@ -393,7 +393,9 @@ TEST_F(SharedFolder, ASaveOnCloseNeverWritesThroughALinkThatTookTheFilesPlace) {
     writeFile(logPath, "");
     ::unlink(report.c_str());
     ASSERT_EQ(asOtherUser({"sh", "-c", QString::fromStdString("printf 'their report' > '" + report + "'")}), 0);
-    writeFile(work + "/answers", "6\n1\n");  // Yes to "Document Changed", OK to save's message
+    // Yes to "Document Changed", Yes to replacing the file that changed since
+    // it was opened, OK to save's message.
+    writeFile(work + "/answers", "6\n6\n1\n");
     pel::test::TestProcess editor;
     ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(report))}, work,
                              pel::test::ProgramEnv(env).display(x.display())));
@@ -403,10 +405,15 @@ TEST_F(SharedFolder, ASaveOnCloseNeverWritesThroughALinkThatTookTheFilesPlace) {
     xdo.run({"type", "d"});
     otherUserLinks(report, notes);
     ASSERT_TRUE(xdo.closeRequest(QString::fromStdString(window)));
-    ASSERT_TRUE(pel::test::waitFor([&] { return boxes().size() >= 2; })) << "the question, then save's message";
+    ASSERT_TRUE(pel::test::waitFor([&] { return boxes().size() >= 3; }))
+        << "the question, save's question about the changed file, then save's message";
     const std::vector<LoggedBox> shown = boxes();
     EXPECT_EQ(shown[0].title, "Document Changed");
-    EXPECT_EQ(shown[1], kUnknown70);
+    EXPECT_EQ(shown[1].title, "save");
+    EXPECT_EQ(shown[1].text, dos(report) + " was changed by another program since Pelmora opened it. Replace it "
+                                           "with the window's text?")
+        << "a link in the file's place is another file";
+    EXPECT_EQ(shown[2], kUnknown70) << "answered Yes, the link is still refused";
     EXPECT_EQ(readFile(notes), kNotes);
     EXPECT_TRUE(isLink(report));
     EXPECT_TRUE(editor.running()) << "the window stays open";

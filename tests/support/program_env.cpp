@@ -32,6 +32,11 @@ ProgramEnv& ProgramEnv::uiScript(const std::string& path) {
   return *this;
 }
 
+ProgramEnv& ProgramEnv::journal() {
+  m_env.remove("PELMORA_JOURNAL");
+  return *this;
+}
+
 ProgramEnv& ProgramEnv::without(std::initializer_list<const char*> names) {
   for (const char* name : names) m_env.remove(name);
   return *this;

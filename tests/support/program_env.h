@@ -33,6 +33,9 @@ class ProgramEnv {
   ProgramEnv& uiLog(const std::string& path);
   // PELMORA_UI_SCRIPT: the answers modal boxes and dialogs take.
   ProgramEnv& uiScript(const std::string& path);
+  // The editor's journal on (the machine root leaves it off): in the root's
+  // own state folder, XDG_STATE_HOME.
+  ProgramEnv& journal();
   // Removes variables this process's environment may hold.
   ProgramEnv& without(std::initializer_list<const char*> names);
 

@@ -61,6 +61,8 @@ TempRoot::TempRoot() {
   m_savedWindowsDir = env("PELMORA_WINDOWS_DIR");
   m_savedDataHome = env("XDG_DATA_HOME");
   m_savedConfigHome = env("XDG_CONFIG_HOME");
+  m_savedStateHome = env("XDG_STATE_HOME");
+  m_savedJournal = env("PELMORA_JOURNAL");
   m_savedMirror = env("PELMORA_START_MENU_MIRROR");
 
   const char* tmp = std::getenv("TMPDIR");
@@ -69,6 +71,7 @@ TempRoot::TempRoot() {
     ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
     // Nothing a test does may reach the user's own desktop menu.
     ::setenv("PELMORA_START_MENU_MIRROR", "0", 1);
+    ::setenv("PELMORA_JOURNAL", "0", 1);
     return;
   }
   // Readable by all, so that runUnprivileged's checks can reach the files.
@@ -81,6 +84,8 @@ TempRoot::TempRoot() {
   ::unsetenv("PELMORA_WINDOWS_DIR");
   ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
+  ::setenv("XDG_STATE_HOME", stateHome().c_str(), 1);
+  ::setenv("PELMORA_JOURNAL", "0", 1);
   machine::resetForTesting();
   if (machine::root() != m_root) ADD_FAILURE() << "the layer took " << machine::root() << " as its root";
 }
@@ -93,6 +98,8 @@ TempRoot::~TempRoot() {
   restoreEnv("PELMORA_WINDOWS_DIR", m_savedWindowsDir);
   restoreEnv("XDG_DATA_HOME", m_savedDataHome);
   restoreEnv("XDG_CONFIG_HOME", m_savedConfigHome);
+  restoreEnv("XDG_STATE_HOME", m_savedStateHome);
+  restoreEnv("PELMORA_JOURNAL", m_savedJournal);
   restoreEnv("PELMORA_START_MENU_MIRROR", m_savedMirror);
   machine::resetForTesting();
   if (!m_folder.empty()) removeTree(m_folder);

@@ -1,10 +1,15 @@
 #pragma once
 // A machine root of the test's own: a temporary folder whose "root" folder is
 // PELMORA_ROOT, with the default layout (C: -> drive_c with drive_c/windows,
-// Z: -> /) created by the layer itself. XDG_DATA_HOME and XDG_CONFIG_HOME
-// point at its "xdg-data" and "xdg-config" folders, so that what the layer
-// puts into the user's desktop menu (the Start-menu mirror) stays inside it,
-// also for the programs a test starts with this environment. The environment
+// Z: -> /) created by the layer itself. XDG_DATA_HOME, XDG_CONFIG_HOME and
+// XDG_STATE_HOME point at its "xdg-data", "xdg-config" and "xdg-state"
+// folders, so that what the layer puts into the user's desktop menu (the
+// Start-menu mirror) and the editor's journal stay inside it, also for the
+// programs a test starts with this environment: no test's editor ever finds
+// the journal of another test's. The journal itself is off
+// (PELMORA_JOURNAL=0): a test's editor killed with unsaved changes must not
+// bring them back in the next editor the test starts on the same root. The
+// tests of the journal turn it on (ProgramEnv::journal). The environment
 // and the host's current directory come back as they were, and the folder is
 // removed, when it ends.
 //
@@ -36,6 +41,7 @@ class TempRoot {
   // until something is written there).
   std::string dataHome() const { return m_folder + "/xdg-data"; }
   std::string configHome() const { return m_folder + "/xdg-config"; }
+  std::string stateHome() const { return m_folder + "/xdg-state"; }
   // A host path below the root: host("drive_c/windows").
   std::string host(std::string_view relativeToRoot) const;
 
@@ -60,6 +66,8 @@ class TempRoot {
   std::optional<std::string> m_savedWindowsDir;
   std::optional<std::string> m_savedDataHome;
   std::optional<std::string> m_savedConfigHome;
+  std::optional<std::string> m_savedStateHome;
+  std::optional<std::string> m_savedJournal;
   std::optional<std::string> m_savedMirror;
 };
 
