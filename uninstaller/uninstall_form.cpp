@@ -89,58 +89,62 @@ class Remover {
       : m_reading(reading), m_kept(kept), m_failed(failed) {}
 
   void file(const log::Entry& e) {
-    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), e.kind == log::Kind::Menu);
+    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), e.kind);
     if (!at) return;
     told(e.path, files::removeFilePinned(*at, [&](const files::Facts& f, std::string_view bytes) {
            return installer::matchesRecord(e, f, bytes);
          }), "changed since the install");
   }
   void log(const std::string& logPath) {
-    const std::optional<std::string> at = checkedPlace(logPath, m_reading.logRealPath, false);
+    const std::optional<std::string> at = checkedPlace(logPath, m_reading.logRealPath, log::Kind::File);
     if (!at) return;
     told(logPath, files::removeFilePinned(*at, [&](const files::Facts& f, std::string_view bytes) {
            return f.ownedByUser && bytes == m_reading.bytes;
          }), "written again since");
   }
   void folder(const log::Entry& e) {
-    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), false);
+    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), e.kind);
     if (!at) return;
     told(e.path, files::removeFolderPinned(*at), "no folder now");
   }
 
  private:
+  // What stays: as planned (it is not the install's any more), or because
+  // its removal failed.
+  enum class Kept { Stays, Failed };
+
   const std::string& checkedPathOf(const log::Entry& e) const {
     return m_reading.realPaths[static_cast<std::size_t>(&e - m_reading.entries.data())];
   }
   // Where the path leads now, when that is where it led when the log was
   // checked; otherwise it is kept, and why is told.
-  std::optional<std::string> checkedPlace(const std::string& path, const std::string& checked, bool menu) {
+  std::optional<std::string> checkedPlace(const std::string& path, const std::string& checked, log::Kind kind) {
     pel::Result<files::Facts> now = files::factsOf(path);
     if (!now) {
-      keep(path, pel::errorMessage(now.number()), true);
+      keep(path, pel::errorMessage(now.number()), Kept::Failed);
       return std::nullopt;
     }
     if (!now->exists) return std::nullopt;
-    if (now->link || now->realPath != checked || !(menu ? pel::start_menu::isMirrorFile(now->realPath)
-                                                        : now->insideRoot)) {
-      keep(path, "reached through a link since the log was read", false);
+    const bool where = kind == log::Kind::Menu ? pel::start_menu::isMirrorFile(now->realPath) : now->insideRoot;
+    if (now->link || now->realPath != checked || !where) {
+      keep(path, "reached through a link since the log was read", Kept::Stays);
       return std::nullopt;
     }
     return checked;
   }
   void told(const std::string& path, const pel::Result<files::Pinned>& r, const char* changed) {
-    if (!r) return keep(path, pel::errorMessage(r.number()), true);
+    if (!r) return keep(path, pel::errorMessage(r.number()), Kept::Failed);
     switch (*r) {
       case files::Pinned::Removed:
       case files::Pinned::Missing: return;
-      case files::Pinned::Changed: return keep(path, changed, false);
-      case files::Pinned::ThroughLink: return keep(path, "reached through a link since the log was read", false);
-      case files::Pinned::NotEmpty: return keep(path, "not empty", false);
+      case files::Pinned::Changed: return keep(path, changed, Kept::Stays);
+      case files::Pinned::ThroughLink: return keep(path, "reached through a link since the log was read", Kept::Stays);
+      case files::Pinned::NotEmpty: return keep(path, "not empty", Kept::Stays);
     }
   }
-  void keep(const std::string& path, const std::string& why, bool failure) {
+  void keep(const std::string& path, const std::string& why, Kept kept) {
     m_kept.push_back(path + " (" + why + ")");
-    if (failure) m_failed = true;
+    if (kept == Kept::Failed) m_failed = true;
   }
 
   const LogReading& m_reading;
