@@ -29,6 +29,12 @@ pel::Result<Entry> recordOf(Kind kind, std::string_view dosPath) {
   return e;
 }
 
+bool matchesRecord(const Entry& entry, const files::Facts& facts, std::string_view bytes) {
+  return facts.exists && facts.regular && !facts.link && facts.ownedByUser && facts.size == entry.size &&
+         facts.modifiedNs == entry.modifiedNs && bytes.size() == static_cast<std::size_t>(entry.size) &&
+         pel::sha256::hex(bytes) == entry.sha256;
+}
+
 bool stillAsRecorded(const Entry& entry) {
   pel::Result<files::Facts> facts = files::factsOf(entry.path);
   if (!facts || !facts->exists || !facts->regular || facts->link || !facts->ownedByUser ||

@@ -14,6 +14,7 @@
 
 #include <string_view>
 
+#include "os/files.h"
 #include "rules/result.h"
 #include "rules/uninstall_log.h"
 
@@ -25,8 +26,14 @@ inline constexpr const char* LogName = "ST4UNST.LOG";
 inline constexpr const char* ProgramFiles = "C:\\Program Files";
 inline constexpr const char* InstallFolder = "C:\\Program Files\\Pelmora";
 inline constexpr const char* Uninstaller = "ST4UNST.EXE";
+// Beside the uninstaller in the Windows directory: the install directory (the
+// medium setup2 ran from) as start.ini holds it, whose box helper the
+// uninstaller shows its boxes with.
+inline constexpr const char* UninstallerMedium = "ST4UNST.INI";
 
 pel::Result<pel::uninstall_log::Entry> recordOf(pel::uninstall_log::Kind kind, std::string_view dosPath);
 bool stillAsRecorded(const pel::uninstall_log::Entry& entry);
+// The same for a file already looked at: its facts and its bytes.
+bool matchesRecord(const pel::uninstall_log::Entry& entry, const pel::files::Facts& facts, std::string_view bytes);
 
 }  // namespace installer

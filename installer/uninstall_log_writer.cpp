@@ -4,6 +4,7 @@
 
 #include "desktop/start_menu_mirror.h"
 #include "install_record.h"
+#include "os/codepage.h"
 #include "os/files.h"
 #include "os/machine.h"
 
@@ -21,6 +22,11 @@ pel::Status writeUninstallLog(const std::string& mediumFolder, const std::string
   const std::string uninstaller = windowsDirectory + "\\" + Uninstaller;
   if (files::fileExists(mediumFolder + "\\" + Uninstaller)) {
     (void)files::copy(mediumFolder + "\\" + Uninstaller, uninstaller);
+  }
+  // The copy finds the medium's box helper through this record.
+  const std::string record = windowsDirectory + "\\" + UninstallerMedium;
+  if (files::fileExists(uninstaller)) {
+    if (pel::Status s = files::replaceContents(record, pel::codepage::toBytes(mediumFolder)); !s) return s;
   }
   const std::string programFiles = ProgramFiles;
   const bool madeProgramFiles = files::mkDir(programFiles).ok();
@@ -47,6 +53,7 @@ pel::Status writeUninstallLog(const std::string& mediumFolder, const std::string
   }
   if (files::fileExists(uninstaller)) {
     if (pel::Status s = add(Kind::File, uninstaller); !s) return s;
+    if (pel::Status s = add(Kind::File, record); !s) return s;
   }
   if (pel::Result<std::vector<std::string>> menu = pel::start_menu::mirrorFiles()) {
     for (const std::string& host : *menu) {

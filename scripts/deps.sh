@@ -48,13 +48,61 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# How long to wait for another run of the package manager (another apt-get,
+# unattended upgrades) to let go of its locks, in seconds.
+lock_wait=${PELMORA_APT_LOCK_WAIT:-900}
+
+# apt-get, waiting for the package manager's locks instead of failing on them.
+# DPkg::Lock::Timeout is apt's own wait for dpkg's lock; apt's lock of the
+# package lists (update) and of its download cache (install) are not covered
+# by it, so a run refused with one of those is tried again once the holder
+# has let go, until lock_wait is over. Messages are read in the C locale.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) told=0 errors
+  errors=$(mktemp)
+  while :; do
+    if LC_ALL=C apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 0
+    fi
+    if grep -q '^E: Could not get lock' "$errors" && [ "$SECONDS" -lt "$deadline" ]; then
+      if [ "$told" -eq 0 ]; then
+        echo "Another package manager run holds its lock; waiting for it (up to ${lock_wait}s)..." >&2
+        told=1
+      fi
+      while lock_held; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 1
+      done
+      continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    return 1
+  done
+}
+
+# Whether some process holds a lock on one of apt's lock files (/proc/locks
+# names the locked files by device and inode).
+lock_held() {
+  local f inode
+  for f in /var/lib/apt/lists/lock /var/cache/apt/archives/lock /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock; do
+    inode=$(stat -c %i "$f" 2>/dev/null) || continue
+    if grep -Eq " [0-9a-f]+:[0-9a-f]+:${inode} " /proc/locks; then
+      return 0
+    fi
+  done
+  return 1
+}
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >&2
 else
   echo "Pelmora needs these Debian packages first. Run:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get -o DPkg::Lock::Timeout=900 install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -7,6 +7,7 @@
 #include "os/kept_folder.h"
 #include "os/machine.h"
 #include "dialogs/msgbox.h"
+#include "clean_out.h"
 #include "setup_form.h"
 #include "os/shell.h"
 
@@ -38,8 +39,9 @@ void install(SetupForm& form) {
   // the boxes before that are modal.
   const std::string w = form.text1().text();
 
-  // The old entries go before the remove question is asked.
-  step(files::kill(w + "\\startm~1\\pelmora\\*.*"));
+  // The old entries go before the remove question is asked; a document the
+  // user keeps there stays.
+  step(cleanOutStartMenuFolder(w));
   if (dialogs::msgBox("This program will not install well if other versions are already installed. Do you want to "
                  "click the remove button now?",
                  dialogs::mb::YesNo, "Warning") == dialogs::Answer::Yes) {

@@ -2,7 +2,8 @@
 // The install sequence, run by a click on Command1 from start to end without
 // going back to the event loop:
 //
-//   empty the Start-menu folder W\startm~1\pelmora (W = the text of Text1),
+//   empty the Start-menu folder W\startm~1\pelmora (W = the text of Text1)
+//   of the files an install puts there (clean_out.h),
 //   offer the uninstaller of a previous version (the remove question),
 //   create an empty FirstTime.ini in the current directory (in the
 //   Start-menu folder, once made, for a medium kept as it is:

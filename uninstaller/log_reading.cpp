@@ -14,7 +14,11 @@ namespace {
 // No install writes a log this long; a larger file is not one.
 constexpr std::int64_t kLargestLog = 1 << 20;
 
-LogReading refused(std::string why) { return {std::move(why), {}, {}}; }
+LogReading refused(std::string why) {
+  LogReading r;
+  r.refusal = std::move(why);
+  return r;
+}
 
 std::string lineNamed(int line, const std::string& path) {
   return "line " + std::to_string(line) + " names " + path;
@@ -30,7 +34,9 @@ LogReading readLog(const std::string& dosPath) {
   if (!facts->regular) return refused("it is not a file");
   if (!facts->ownedByUser) return refused("it belongs to another user");
   if (facts->size > kLargestLog) return refused("it is too large to be an uninstall log");
-  pel::Result<files::File> in = files::openInput(dosPath);
+  // Opened without following a link, and looked at again on the file opened:
+  // the name may have been swapped for a link since the look above.
+  pel::Result<files::File> in = files::openInputOwnNoLinks(dosPath);
   if (!in) return refused("it cannot be read (" + pel::errorMessage(in.number()) + ")");
   pel::Result<std::string> bytes = in->readAll();
   if (!bytes) return refused("it cannot be read (" + pel::errorMessage(bytes.number()) + ")");
@@ -42,6 +48,10 @@ LogReading readLog(const std::string& dosPath) {
   if (parsed.fault == log::Fault::Foreign) {
     return refused("its line " + std::to_string(parsed.line) + " names a path through \".\" or \"..\"");
   }
+  LogReading reading;
+  reading.bytes = *bytes;
+  reading.entries = parsed.entries;
+  reading.logRealPath = facts->realPath;
   int line = 1;
   for (const log::Entry& e : parsed.entries) {
     ++line;
@@ -55,8 +65,9 @@ LogReading readLog(const std::string& dosPath) {
     } else if (!f->insideRoot) {
       return refused(lineNamed(line, e.path) + ", which is outside this machine's folder " + pel::machine::root());
     }
+    reading.realPaths.push_back(f->realPath);
   }
-  return {{}, *bytes, parsed.entries};
+  return reading;
 }
 
 }  // namespace uninstaller

@@ -4,10 +4,12 @@
 // is still what the install put there.
 
 #include "app/application.h"
+#include "box_helper.h"
 #include "uninstall_form.h"
 
 int main(int argc, char** argv) {
   pel::app::Application app(argc, argv, "ST4UNST", "Uninstall Pelmora");
+  uninstaller::useMediumOfInstall();
   uninstaller::UninstallForm form1;
   // Every path of the load event ends the process.
   form1.load(app.commandLine());

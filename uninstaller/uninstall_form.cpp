@@ -1,6 +1,7 @@
 #include "uninstall_form.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "install_record.h"
 #include "log_reading.h"
 #include "os/files.h"
+#include "os/pinned_removal.h"
 
 namespace uninstaller {
 
@@ -76,6 +78,80 @@ std::string question(const Plan& p, const std::string& logPath) {
   return text;
 }
 
+// Each removal, just before it is made, looks again at where the path leads
+// now: still where the log's check found it (inside the machine root, or,
+// for a file of the desktop menu, among the mirror's files), and reached
+// through no link; then it removes exactly there (os/pinned_removal.h), so a
+// folder swapped for a link while the question was up leads nowhere.
+class Remover {
+ public:
+  Remover(const LogReading& reading, std::vector<std::string>& kept, bool& failed)
+      : m_reading(reading), m_kept(kept), m_failed(failed) {}
+
+  void file(const log::Entry& e) {
+    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), e.kind);
+    if (!at) return;
+    told(e.path, files::removeFilePinned(*at, [&](const files::Facts& f, std::string_view bytes) {
+           return installer::matchesRecord(e, f, bytes);
+         }), "changed since the install");
+  }
+  void log(const std::string& logPath) {
+    const std::optional<std::string> at = checkedPlace(logPath, m_reading.logRealPath, log::Kind::File);
+    if (!at) return;
+    told(logPath, files::removeFilePinned(*at, [&](const files::Facts& f, std::string_view bytes) {
+           return f.ownedByUser && bytes == m_reading.bytes;
+         }), "written again since");
+  }
+  void folder(const log::Entry& e) {
+    const std::optional<std::string> at = checkedPlace(e.path, checkedPathOf(e), e.kind);
+    if (!at) return;
+    told(e.path, files::removeFolderPinned(*at), "no folder now");
+  }
+
+ private:
+  // What stays: as planned (it is not the install's any more), or because
+  // its removal failed.
+  enum class Kept { Stays, Failed };
+
+  const std::string& checkedPathOf(const log::Entry& e) const {
+    return m_reading.realPaths[static_cast<std::size_t>(&e - m_reading.entries.data())];
+  }
+  // Where the path leads now, when that is where it led when the log was
+  // checked; otherwise it is kept, and why is told.
+  std::optional<std::string> checkedPlace(const std::string& path, const std::string& checked, log::Kind kind) {
+    pel::Result<files::Facts> now = files::factsOf(path);
+    if (!now) {
+      keep(path, pel::errorMessage(now.number()), Kept::Failed);
+      return std::nullopt;
+    }
+    if (!now->exists) return std::nullopt;
+    const bool where = kind == log::Kind::Menu ? pel::start_menu::isMirrorFile(now->realPath) : now->insideRoot;
+    if (now->link || now->realPath != checked || !where) {
+      keep(path, "reached through a link since the log was read", Kept::Stays);
+      return std::nullopt;
+    }
+    return checked;
+  }
+  void told(const std::string& path, const pel::Result<files::Pinned>& r, const char* changed) {
+    if (!r) return keep(path, pel::errorMessage(r.number()), Kept::Failed);
+    switch (*r) {
+      case files::Pinned::Removed:
+      case files::Pinned::Missing: return;
+      case files::Pinned::Changed: return keep(path, changed, Kept::Stays);
+      case files::Pinned::ThroughLink: return keep(path, "reached through a link since the log was read", Kept::Stays);
+      case files::Pinned::NotEmpty: return keep(path, "not empty", Kept::Stays);
+    }
+  }
+  void keep(const std::string& path, const std::string& why, Kept kept) {
+    m_kept.push_back(path + " (" + why + ")");
+    if (kept == Kept::Failed) m_failed = true;
+  }
+
+  const LogReading& m_reading;
+  std::vector<std::string>& m_kept;
+  bool& m_failed;
+};
+
 }  // namespace
 
 void UninstallForm::load(std::string_view commandLine) {
@@ -100,47 +176,20 @@ void UninstallForm::load(std::string_view commandLine) {
   std::vector<std::string> kept = plan.changed;
   for (std::string& k : kept) k += " (changed since the install)";
   bool failed = false;
-  auto removeFile = [&](const log::Entry* e) {
-    // Looked at again: the question may have been up for a while.
-    if (!installer::stillAsRecorded(*e)) {
-      if (exists(e->path)) kept.push_back(e->path + " (changed since the install)");
-      return;
-    }
-    if (pel::Status s = files::remove(e->path); !s) {
-      kept.push_back(e->path + " (" + pel::errorMessage(s.number()) + ")");
-      failed = true;
-    }
-  };
-  for (const log::Entry* e : plan.files) removeFile(e);
+  Remover remover(reading, kept, failed);
+  for (const log::Entry* e : plan.files) remover.file(*e);
   // The log goes with the files it lists, unless an install has written it
   // again since it was read.
-  pel::Result<files::File> again = files::openInput(*logPath);
-  pel::Result<std::string> now = again ? again->readAll() : pel::Result<std::string>(again.error());
-  if (again) again->close();
-  if (now && *now == reading.bytes) {
-    if (pel::Status s = files::remove(*logPath); !s) {
-      kept.push_back(*logPath + " (" + pel::errorMessage(s.number()) + ")");
-      failed = true;
-    }
-  } else if (exists(*logPath)) {
-    kept.push_back(*logPath + " (written again since)");
-  }
-  for (const log::Entry* e : plan.folders) {
-    pel::Result<files::Facts> f = files::factsOf(e->path);
-    if (!f || !f->exists || !f->folder) continue;
-    if (pel::Status s = files::rmDir(e->path); !s) kept.push_back(e->path + " (not empty)");
-  }
+  remover.log(*logPath);
+  for (const log::Entry* e : plan.folders) remover.folder(*e);
   // The desktop menu: the mirror brings it in line with what is left of the
-  // Start-menu folder (it has mostly done so as the entries went), so an
-  // entry of a file that stays stays with it. With the mirror turned off,
-  // the files it wrote for this install are removed as they are.
+  // Start-menu folder, so an entry of a file that stays stays with it. With
+  // the mirror turned off, the files it wrote for this install are removed as
+  // they are.
   if (pel::start_menu::enabled()) {
     (void)pel::start_menu::sync();
   } else {
-    for (const log::Entry* e : plan.menu) {
-      if (installer::stillAsRecorded(*e) && files::remove(e->path).ok()) continue;
-      if (exists(e->path)) kept.push_back(e->path + " (changed since the install)");
-    }
+    for (const log::Entry* e : plan.menu) remover.file(*e);
   }
 
   std::string text = "Pelmora has been uninstalled.";

@@ -10,7 +10,9 @@
 //      still what the install put there (install_record.h), the log itself,
 //      the number of the desktop menu's files, the folders; and the files
 //      changed since, which stay. No: nothing removed, status 0.
-//   3. Yes: each of those files, looked at again, removed; then the log (when
+//   3. Yes: each of those files, looked at again, removed (each path just
+//      before its removal still where the log's check found it, through no
+//      link, and removed exactly there: os/pinned_removal.h); then the log (when
 //      it is still what was read: a later install may have written it
 //      since); then the folders, deepest first, those that are empty; then
 //      the desktop menu, brought in line with what is left of the Start-menu

@@ -41,19 +41,31 @@ Answer scripted(const Box& box) {
   return answerOf(box, *n).value_or(box.byDefault);
 }
 
-Answer shown(const Box& box) {
+std::string programName() {
+  return Application::exists() ? Application::instance().program() : std::string("pelmora");
+}
+
+// A box nobody saw has no answer: taking its default button would act on
+// something the user never said (remove, replace, go on). The program says
+// why and ends without doing what the answer would have decided.
+std::nullopt_t notShown(const Box& box, const std::string& why) {
+  std::fprintf(stderr,
+               "%s: the message box \"%s\" could not be shown (%s), so %s ends without acting on an answer\n",
+               programName().c_str(), box.title.c_str(), why.c_str(), programName().c_str());
+  Application::end(BoxNotShownStatus);
+  return std::nullopt;
+}
+
+std::optional<Answer> shown(const Box& box) {
   if (g_inProcess) {
     if (std::optional<Answer> a = g_inProcess(box)) return *a;
   }
   Result<std::string> printed = helper::run({"msgbox", std::to_string(box.buttons), box.title, box.text});
-  if (!printed) {
-    std::fprintf(stderr, "%s: the message box \"%s\" could not be shown (%s); it takes its default button\n",
-                 Application::exists() ? Application::instance().program().c_str() : "pelmora", box.title.c_str(),
-                 printed.error().detail.c_str());
-    return box.byDefault;
-  }
-  std::optional<int> n = numberOf(*printed);
-  return n ? answerOf(box, *n).value_or(box.byDefault) : box.byDefault;
+  if (!printed) return notShown(box, printed.error().detail);
+  const std::optional<int> n = numberOf(*printed);
+  const std::optional<Answer> answer = n ? answerOf(box, *n) : std::nullopt;
+  if (!answer) return notShown(box, helper::program() + " gave no answer of the box");
+  return answer;
 }
 
 }  // namespace
@@ -86,14 +98,17 @@ void setInProcessBox(InProcessBox show) { g_inProcess = show; }
 
 Answer msgBox(std::string_view text, int buttons, std::string_view title) {
   const Box box = boxOf(text, buttons, title);
-  const Answer answer = uiscript::scripted() ? scripted(box) : shown(box);
+  const std::optional<Answer> answer = uiscript::scripted() ? scripted(box) : shown(box);
+  // Only under a test's end handler, which records the end and returns, does
+  // a box that was not shown come back here: it is not logged as answered.
+  if (!answer) return box.byDefault;
   uiscript::log({{"kind", std::string("msgbox")},
                  {"program", Application::exists() ? Application::instance().program() : std::string()},
                  {"title", box.title},
                  {"text", box.text},
                  {"buttons", buttons},
-                 {"answer", static_cast<int>(answer)}});
-  return answer;
+                 {"answer", static_cast<int>(*answer)}});
+  return *answer;
 }
 
 }  // namespace pel::app

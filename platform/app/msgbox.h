@@ -19,8 +19,13 @@
 // made by dialogs/application.h); otherwise by the helper program (helper.h),
 // so that a program without a display connection pays for one only when it
 // really shows a box. While the box is up, this thread's timers tick and link
-// calls are answered; Application::end() closes the box with the program. When
-// no box can be shown at all (no display), the box takes its default button.
+// calls are answered; Application::end() closes the box with the program.
+//
+// A box that cannot be shown (no display, no helper, a helper that ends
+// without an answer of the box) is never taken as an answer: the program says
+// why on stderr and ends at once with BoxNotShownStatus, so nothing the answer
+// would have decided is done. (Under the UI script, with no answer left, the
+// box takes its default button: that is the tests' seam, not a box shown.)
 
 #include <optional>
 #include <string>
@@ -45,6 +50,9 @@ inline constexpr int Information = 64;
 inline constexpr int DefaultButton2 = 256;
 inline constexpr int DefaultButton3 = 512;
 }  // namespace mb
+
+// The exit status of a program that ended because a box could not be shown.
+inline constexpr int BoxNotShownStatus = 1;
 
 Answer msgBox(std::string_view text, int buttons = mb::OkOnly, std::string_view title = {});
 

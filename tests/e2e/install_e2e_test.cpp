@@ -320,6 +320,8 @@ TEST_F(SecondStage, PutsTheUninstallerInTheWindowsDirectoryAndWritesItsLog) {
   EXPECT_EQ(runFrom(medium), 0);
   EXPECT_EQ(boxes(), std::vector<std::string>{});
   EXPECT_EQ(root.readFile(root.host("drive_c/windows/ST4UNST.EXE")), root.readFile(medium + "/ST4UNST.EXE"));
+  EXPECT_EQ(root.readFile(root.host("drive_c/windows/ST4UNST.INI")), "C:\\cd")
+      << "beside the copy, the medium whose box helper it shows its boxes with";
   const std::string log = root.readFile(root.host("drive_c/Program Files/Pelmora/ST4UNST.LOG"));
   std::vector<std::string> kinds;
   for (std::size_t at = 0; at < log.size();) {
@@ -334,7 +336,8 @@ TEST_F(SecondStage, PutsTheUninstallerInTheWindowsDirectoryAndWritesItsLog) {
   // (the whole install's log has its lines: uninstall_e2e_test).
   EXPECT_EQ(kinds, (std::vector<std::string>{"Pelmora uninstall log 1", "file C:\\windows\\Start Menu\\Pelmora\\save.exe",
                                              "file C:\\windows\\Start Menu\\Pelmora\\start.ini",
-                                             "file C:\\WINDOWS\\ST4UNST.EXE", "folder C:\\windows\\Start Menu\\Pelmora",
+                                             "file C:\\WINDOWS\\ST4UNST.EXE", "file C:\\WINDOWS\\ST4UNST.INI",
+                                             "folder C:\\windows\\Start Menu\\Pelmora",
                                              "folder C:\\Program Files\\Pelmora", "folder C:\\Program Files"}));
 }
 

@@ -248,18 +248,31 @@ TEST_F(SetupOnDisplay, InstallKeysFillAFreshStartMenuFolder) {
 }
 
 // The boxes are shown for real here, so the folder can be looked at while the
-// question waits for its answer.
+// question waits for its answer. What an install put there goes (an older
+// install's programs too); a document the user saved there, and a folder,
+// stay.
 TEST_F(SetupOnDisplay, OlderEntriesAreDeletedBeforeTheQuestion) {
   env.remove("PELMORA_UI_SCRIPT");
   root.writeFile(startMenu + "/old entry.exe", "old");
   root.writeFile(startMenu + "/save.exe", "an old save");
+  root.writeFile(startMenu + "/OPEN.EXE", "an old open");
+  root.writeFile(startMenu + "/START.INI", "C:\\old");
   root.writeFile(startMenu + "/FirstTime.ini", "marker");
+  const std::string outside = root.folder() + "/program";
+  root.writeFile(outside, "#!/bin/sh\n");
+  fs::create_symlink(outside, startMenu + "/a link.exe");
+  const std::set<std::string> documents = {"letter.txt", "notes.exe.txt", "exe", "Start.ini.bak", "print.ex"};
+  for (const std::string& d : documents) root.writeFile(startMenu + "/" + d, "mine: " + d);
+  root.makeFolder(startMenu + "/kept folder.exe");
+  std::set<std::string> stay = documents;
+  stay.insert("kept folder.exe");
   start();
   key("Return");
   std::string question = xdo.windowNamed("^Warning$");
   ASSERT_FALSE(question.empty()) << "the remove question shows";
   EXPECT_TRUE(fs::is_directory(startMenu)) << "the folder itself stays";
-  EXPECT_EQ(entries(), std::set<std::string>{}) << "emptied before the question, nothing new yet";
+  EXPECT_EQ(entries(), stay) << "emptied of the install's files before the question, nothing new yet";
+  EXPECT_EQ(root.readFile(outside), "#!/bin/sh\n") << "a link goes, never what it leads to";
   EXPECT_FALSE(fs::exists(medium + "/FirstTime.ini")) << "made only after the question";
   EXPECT_TRUE(logLines().empty());
 
@@ -267,8 +280,11 @@ TEST_F(SetupOnDisplay, OlderEntriesAreDeletedBeforeTheQuestion) {
   key("n");
   std::string final = xdo.windowNamed("^Setup$");
   ASSERT_FALSE(final.empty()) << "the final message shows";
-  EXPECT_EQ(entries(), AllEntries);
+  std::set<std::string> filled = AllEntries;
+  filled.insert(stay.begin(), stay.end());
+  EXPECT_EQ(entries(), filled);
   expectEntriesAreCopies("older entries");
+  for (const std::string& d : documents) EXPECT_EQ(root.readFile(startMenu + "/" + d), "mine: " + d) << d;
   xdo.run({"windowfocus", "--sync", QString::fromStdString(final)});
   key("Return");
   ASSERT_TRUE(ended());

@@ -189,7 +189,7 @@ TEST_F(Uninstall, YesLeavesNothingOfTheInstallButWhatTheUserAdded) {
   EXPECT_EQ(shown[0].title, "Uninstall Pelmora");
   EXPECT_EQ(shown[0].buttons, 4 + 32 + 256) << "Yes/No, No the default";
   EXPECT_EQ(shown[0].text, "Uninstall Pelmora? This removes what its install made:\r\n\r\n" +
-                               startMenuEntriesText() + "C:\\WINDOWS\\ST4UNST.EXE\r\n" + kLogDos +
+                               startMenuEntriesText() + "C:\\WINDOWS\\ST4UNST.EXE\r\nC:\\WINDOWS\\ST4UNST.INI\r\n" + kLogDos +
                                "\r\n11 files of the desktop's application menu\r\n"
                                "and then, once they are empty, the folders C:\\windows\\Start Menu\\Pelmora, "
                                "C:\\Program Files\\Pelmora, C:\\Program Files\r\n");

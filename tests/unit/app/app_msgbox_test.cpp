@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -172,32 +174,81 @@ TEST_F(StandInHelper, TheRequestGoesAsArgumentsAndTheAnswerComesBackPrinted) {
   EXPECT_TRUE(logLines().back().ends_with(R"("buttons":52,"answer":7})")) << logLines().back();
 }
 
-TEST_F(StandInHelper, AnAnswerThatCannotBeUsedTakesTheDefaultButton) {
+// Ends of the program recorded instead of made, with what it said on stderr.
+class Ends {
+ public:
+  Ends() {
+    g_codes.clear();
+    pel::app::Application::setEndHandlerForTesting([](int code) { g_codes.push_back(code); });
+    ::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    m_file = std::tmpfile();
+    ::dup2(::fileno(m_file), STDERR_FILENO);
+  }
+  ~Ends() {
+    ::fflush(stderr);
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+    std::fclose(m_file);
+    pel::app::Application::setEndHandlerForTesting(nullptr);
+  }
+  Ends(const Ends&) = delete;
+  Ends& operator=(const Ends&) = delete;
+  // The ends since the last call, and what was said on stderr meanwhile.
+  std::vector<int> codes() { return std::exchange(g_codes, {}); }
+  std::string said() {
+    ::fflush(stderr);
+    std::string out;
+    std::rewind(m_file);
+    for (int c; (c = std::fgetc(m_file)) != EOF;) out += static_cast<char>(c);
+    std::rewind(m_file);
+    if (::ftruncate(::fileno(m_file), 0) != 0) out += "(stderr could not be emptied)";
+    return out;
+  }
+
+ private:
+  static inline std::vector<int> g_codes;
+  int m_saved = -1;
+  std::FILE* m_file = nullptr;
+};
+
+TEST_F(StandInHelper, AnAnswerOfTheBoxIsTakenAndNothingElseIs) {
   EnvVar helper("PELMORA_MODAL", path("helper"));
   EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
+  EnvVar log("PELMORA_UI_LOG", path("ui.log"));
+  Ends ends;
+  writeFile(path("helper.answer"), "2\n");
+  writeFile(path("helper.status"), "0");
+  EXPECT_EQ(pel::app::msgBox("text", mb::OkCancel, "title"), Answer::Cancel);
+  EXPECT_TRUE(ends.codes().empty());
   struct Row {
     const char* name;
     std::string printed;
     std::string status;
     int buttons;
-    Answer expected;
+    std::string why;
   };
   const Row rows[] = {
-      {"an answer of the box", "2\n", "0", mb::OkCancel, Answer::Cancel},
-      {"nothing printed", "", "0", mb::YesNo | mb::DefaultButton2, Answer::No},
-      {"not a number", "Yes\n", "0", mb::YesNo, Answer::Yes},
-      {"an answer the box does not have", "6\n", "0", mb::OkCancel | mb::DefaultButton2, Answer::Cancel},
-      {"a failed helper's answer is not taken", "6\n", "1", mb::YesNo | mb::DefaultButton2, Answer::No},
-      {"no display", "", "3", mb::RetryCancel, Answer::Retry},
+      {"nothing printed", "", "0", mb::YesNo | mb::DefaultButton2, "gave no answer of the box"},
+      {"not a number", "Yes\n", "0", mb::YesNo, "gave no answer of the box"},
+      {"an answer the box does not have", "6\n", "0", mb::OkCancel | mb::DefaultButton2, "gave no answer of the box"},
+      {"a failed helper's answer", "6\n", "1", mb::YesNo | mb::DefaultButton2, "ended with status 1"},
+      {"no display", "", "3", mb::RetryCancel, "ended with status 3"},
   };
   for (const Row& r : rows) {
     writeFile(path("helper.answer"), r.printed);
     writeFile(path("helper.status"), r.status);
-    EXPECT_EQ(pel::app::msgBox("text", r.buttons, "title"), r.expected) << r.name;
+    (void)pel::app::msgBox("text", r.buttons, "title");
+    EXPECT_EQ(ends.codes(), std::vector<int>{pel::app::BoxNotShownStatus}) << r.name << ": the program ends";
+    const std::string said = ends.said();
+    EXPECT_NE(said.find("save: the message box \"title\" could not be shown ("), std::string::npos) << r.name << said;
+    EXPECT_NE(said.find(r.why), std::string::npos) << r.name << ": " << said;
+    EXPECT_NE(said.find("so save ends without acting on an answer"), std::string::npos) << r.name << said;
   }
+  EXPECT_EQ(logLines().size(), 1u) << "only the box answered is logged";
 }
 
-TEST_F(AppMsgBox, AHelperThatCannotRunTakesTheDefaultButton) {
+TEST_F(AppMsgBox, AHelperThatCannotRunEndsTheProgram) {
   EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
   writeFile(path("not-a-program"), "#!/bin/sh\necho 6\n");  // not executable
   struct Row {
@@ -209,14 +260,17 @@ TEST_F(AppMsgBox, AHelperThatCannotRunTakesTheDefaultButton) {
       {"not executable", path("not-a-program")},
       {"a folder", folder},
   };
+  Ends ends;
   for (const Row& r : rows) {
     EnvVar helper("PELMORA_MODAL", r.helper);
-    EXPECT_EQ(pel::app::msgBox("text", mb::YesNo | mb::DefaultButton2, "title"), Answer::No) << r.name;
+    (void)pel::app::msgBox("text", mb::YesNo | mb::DefaultButton2, "title");
+    EXPECT_EQ(ends.codes(), std::vector<int>{pel::app::BoxNotShownStatus}) << r.name;
+    EXPECT_NE(ends.said().find(r.helper), std::string::npos) << r.name << ": the helper is named";
     EXPECT_FALSE(pel::app::helper::run({"msgbox", "4", "t", "x"}).ok()) << r.name;
   }
 }
 
-TEST_F(AppMsgBox, TheRealHelperWithoutADisplayTakesTheDefaultButton) {
+TEST_F(AppMsgBox, TheRealHelperWithoutADisplayEndsTheProgram) {
   EnvVar script("PELMORA_UI_SCRIPT", std::nullopt);
   EnvVar helper("PELMORA_MODAL", BuiltHelper);
   EnvVar platform("QT_QPA_PLATFORM", std::nullopt);
@@ -225,7 +279,9 @@ TEST_F(AppMsgBox, TheRealHelperWithoutADisplayTakesTheDefaultButton) {
   pel::Result<std::string> r = pel::app::helper::run({"msgbox", "4", "t", "x"});
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().detail.find("status 3"), std::string::npos) << r.error().detail;
-  EXPECT_EQ(pel::app::msgBox("text", mb::YesNoCancel | mb::DefaultButton3, "title"), Answer::Cancel);
+  Ends ends;
+  (void)pel::app::msgBox("text", mb::YesNoCancel | mb::DefaultButton3, "title");
+  EXPECT_EQ(ends.codes(), std::vector<int>{pel::app::BoxNotShownStatus});
 }
 
 // The helper waits until the test's timer has ticked (a file appears), then
