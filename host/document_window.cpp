@@ -123,14 +123,17 @@ void DocumentWindow::loadFile() {
   } else if (failed()) {
     return;
   }
+  std::size_t read = 0;
   if (auto record = file.readRecord(1, LoadLength); record) {
     std::copy(record->begin(), record->end(), m_loadBuffer.begin());
+    read = record->size();
     if (auto size = file.size(); size) fileSize = *size;
   } else if (failed()) {
     return;
   }
-  std::string_view shown(m_loadBuffer.data(), std::min(m_loadBuffer.find('\0'), m_loadBuffer.size()));
-  m_text1.setText(pel::codepage::toText(shown));
+  // Every byte read is shown, a NUL byte too (the code page carries it as a
+  // character of its own), so that a save writes back the file as it was.
+  m_text1.setText(pel::codepage::toText(std::string_view(m_loadBuffer.data(), read)));
   m_form.setCaption(path);
   file.close();
   m_cut = fileSize > static_cast<long long>(LoadLength);

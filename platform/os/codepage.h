@@ -15,6 +15,11 @@
 //                 that range is carried byte by byte in the same way, so the
 //                 mapping stays one to one.
 //
+// In both, a NUL byte is carried as U+F700 (the carrier of byte 00): a text
+// box, the link and the programs' strings cannot hold U+0000, and a document
+// must keep every byte it was loaded with. Under UTF-8 a file's own encoding
+// of U+F700 is carried byte by byte, as above. No one types U+F700.
+//
 // Text is UTF-8 in std::string throughout the programs.
 
 #include <cstdint>
