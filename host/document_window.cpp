@@ -5,6 +5,7 @@
 #include "ui/application.h"
 #include "os/clock.h"
 #include "os/codepage.h"
+#include "dialog_folder.h"
 #include "editor.h"
 #include "os/files.h"
 #include "os/machine.h"
@@ -210,7 +211,10 @@ bool DocumentWindow::closeRequest() {
 // program that wrote it has sent its receipt.
 bool DocumentWindow::answerYes() {
   stampMostRecent();
-  auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus);
+  // A Save dialog the save needs (an untitled window) opens in the
+  // document's folder, never among the hand-off files.
+  auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus,
+                                   pel::shell::DialogFolder{dialogFolderFor(caption())});
   if (!started) {
     dialogs::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
                    "). The document stays open and unsaved.",
