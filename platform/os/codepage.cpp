@@ -545,4 +545,38 @@ std::string textToHostName(std::string_view text) {
   return bytes;
 }
 
+std::string shownOnDisk(std::string_view text) {
+  // Every carrier starts with EF; a name without one is shown as it is.
+  if (text.find('\xEF') == std::string_view::npos) return std::string(text);
+  const std::string host = textToHostName(text);
+  const unsigned char* p = data(std::string_view(host));
+  const unsigned char* const end = p + host.size();
+  std::string shown;
+  shown.reserve(host.size() + 8);
+  unsigned char buffer[4];
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x20 || b == 0x7F) {
+      const int n = encodeUtf8(b == 0x7F ? 0x2421 : 0x2400 + b, buffer);
+      shown.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+      ++p;
+      continue;
+    }
+    if (b < 0x80) {
+      shown += static_cast<char>(b);
+      ++p;
+      continue;
+    }
+    char32_t c = 0;
+    if (const int n = decodeUtf8(p, end, c); n > 0) {
+      shown.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+      p += n;
+      continue;
+    }
+    shown.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(putCarrier(buffer, b) - buffer));
+    ++p;
+  }
+  return shown;
+}
+
 }  // namespace pel::codepage

@@ -58,4 +58,12 @@ bool canType(char32_t c);
 std::string hostNameToText(std::string_view bytes);
 std::string textToHostName(std::string_view text);
 
+// A DOS name or path as the disk spells it, for showing in a list or a
+// label: each carrier of a character a DOS name cannot hold is that
+// character (a"b.txt), a character the host name really holds is itself,
+// U+F722 too; a control is its picture (U+2401..U+241F, U+2421 for DEL), a
+// byte that is no UTF-8 stays its carrier. For showing only: the DOS text
+// is what names the file.
+std::string shownOnDisk(std::string_view text);
+
 }  // namespace pel::codepage

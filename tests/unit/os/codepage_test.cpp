@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <iconv.h>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,6 +269,48 @@ TEST(CodePage, HostNamesCarryTheCharactersADosNameCannotHold) {
       }
     }
   }
+}
+
+// Every host name a DOS name may stand for, private-use characters of the
+// carriers' range among them, gives a DOS name of its own: no two lead to
+// one, and each leads back to its own.
+TEST(CodePage, NoTwoHostNamesShareADosName) {
+  std::vector<std::string> hosts = {"a\"b.txt", "a\xEF\x9C\xA2" "b.txt", "a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt",
+                                    "a\xEF\x9E\xA2" "b.txt", "a\xA2" "b.txt", "a\xEF\x9C\x80" "b.txt"};
+  for (char32_t c = 0xF700; c <= 0xF7FF; ++c) hosts.push_back("x" + utf8(std::u32string(1, c)));
+  for (int b = 1; b < 0x80; ++b) hosts.push_back(std::string("x") + static_cast<char>(b));
+  for (int b = 0x80; b < 0x100; ++b) hosts.push_back(std::string("x") + static_cast<char>(b));
+  std::map<std::string, std::string> byDos;
+  for (const std::string& host : hosts) {
+    if (host.find('/') != std::string::npos) continue;
+    const std::string dos = pel::codepage::hostNameToText(host);
+    EXPECT_EQ(hex(pel::codepage::textToHostName(dos)), hex(host)) << "back from " << hex(dos);
+    const auto [at, fresh] = byDos.emplace(dos, host);
+    EXPECT_TRUE(fresh) << hex(host) << " and " << hex(at->second) << " share " << hex(dos);
+  }
+}
+
+// What the lists and labels show of a DOS name: the characters the disk has.
+TEST(CodePage, ShownOnDiskTable) {
+  struct Row {
+    const char* name;
+    std::string dos;
+    std::string shown;
+  } rows[] = {
+      {"plain", "notes.txt", "notes.txt"},
+      {"a carried quote is the quote", "a\xEF\x9C\xA2" "b.txt", "a\"b.txt"},
+      {"* : < > ? | carried", "\xEF\x9C\xAA\xEF\x9C\xBA\xEF\x9C\xBC\xEF\x9C\xBE\xEF\x9C\xBF\xEF\x9D\xBC",
+       "*:<>?|"},
+      {"a carried backslash is a backslash", "a\xEF\x9D\x9C" "b", "a\\b"},
+      {"a real U+F722 is itself", "a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt", "a\xEF\x9C\xA2" "b.txt"},
+      {"a real U+F7A2 is itself", "\xEF\x9F\xAF\xEF\x9E\x9E\xEF\x9E\xA2", "\xEF\x9E\xA2"},
+      {"a control is its picture", "a\xEF\x9C\x8A" "b", "a\xE2\x90\x8A" "b"},
+      {"DEL is its picture", "\xEF\x9D\xBF", "\xE2\x90\xA1"},
+      {"a byte that is no UTF-8 stays carried", "caf\xEF\x9F\xA9", "caf\xEF\x9F\xA9"},
+      {"e acute", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a whole path", "C:\\q\xEF\x9C\xA2" "f\\a.txt", "C:\\q\"f\\a.txt"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(hex(pel::codepage::shownOnDisk(r.dos)), hex(r.shown)) << r.name;
 }
 
 TEST(CodePage, LongTextRoundTrips) {
