@@ -1,10 +1,5 @@
 #include "dialog_folder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "editor.h"
 #include "os/files.h"
 #include "os/machine.h"
@@ -14,15 +9,6 @@
 
 namespace pelhost {
 namespace {
-
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home != '/') {
-    const passwd* user = ::getpwuid(::getuid());
-    home = user != nullptr && user->pw_dir != nullptr && *user->pw_dir == '/' ? user->pw_dir : "/";
-  }
-  return pel::machine::dosPath(home).text();
-}
 
 // The folder a document's full DOS path lies in.
 std::string folderOf(const std::string& path) {
@@ -45,7 +31,7 @@ std::string dialogFolderFor(const std::string& caption) {
     if (std::string folder = folderOf(caption); fitsDialogs(folder)) return folder;
   }
   if (std::string given = pel::shell::dialogFolder(); fitsDialogs(given)) return given;
-  return homeFolder();
+  return pel::machine::homeFolder();
 }
 
 }  // namespace pelhost
