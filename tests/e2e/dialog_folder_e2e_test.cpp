@@ -190,11 +190,19 @@ TEST_F(DialogFolder, ADocumentsWindowOffersItsFolderAndTheOpenWindowShowsNamesAs
   const std::string window = editorOn(docs + "/letter.txt");
   ASSERT_FALSE(window.empty());
 
+  xdo.run({"key", "ctrl+shift+s"});
+  ASSERT_TRUE(saveAs("copy.txt"));
+  EXPECT_TRUE(holds(docs + "/copy.txt", "letter")) << "store under offers the document's folder";
+  EXPECT_FALSE(exists(work + "/copy.txt"));
+
+  // Ctrl+O, last: the window it opens minimizes this one.
+  focus(window);
   xdo.run({"key", "ctrl+o"});
   const std::string open = xdo.windowNamed("^Open$");
   ASSERT_FALSE(open.empty()) << "Ctrl+O shows the Open window";
   focus(open);
-  // The files of the document's folder: a"b.txt, a<U+F722>b.txt, letter.txt.
+  // The files of the document's folder: a"b.txt, a<U+F722>b.txt, copy.txt,
+  // letter.txt.
   xdo.run({"key", "Home"});
   xdo.run({"key", "Down"});
   pel::test::waitForNextSecond();  // the window it opens is stamped the most recent one
@@ -203,12 +211,6 @@ TEST_F(DialogFolder, ADocumentsWindowOffersItsFolderAndTheOpenWindowShowsNamesAs
             dos(docs) + "\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt")
       << "the second file of the document's folder, the one whose name holds U+F722";
   EXPECT_EQ(link->command("?GetActiveFormContents"), "private use");
-
-  focus(window);
-  xdo.run({"key", "ctrl+shift+s"});
-  ASSERT_TRUE(saveAs("copy.txt"));
-  EXPECT_TRUE(holds(docs + "/copy.txt", "letter")) << "store under offers the document's folder";
-  EXPECT_FALSE(exists(work + "/copy.txt"));
 }
 
 TEST_F(DialogFolder, ANulByteIsKeptThroughCtrlSAndStoreUnder) {
