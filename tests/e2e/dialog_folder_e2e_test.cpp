@@ -207,8 +207,8 @@ TEST_F(DialogFolder, ADocumentsWindowOffersItsFolderAndTheOpenWindowShowsNamesAs
   xdo.run({"key", "Down"});
   pel::test::waitForNextSecond();  // the window it opens is stamped the most recent one
   xdo.run({"key", "Return"});
-  EXPECT_EQ(link->waitForName([](const std::string& name) { return name.find("b.txt") != std::string::npos; }),
-            dos(docs) + "\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt")
+  ASSERT_FALSE(xdo.windowNamed("b\\.txt$").empty()) << "a file of the document's folder opens";
+  EXPECT_EQ(link->command("?GetFileName"), dos(docs) + "\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt")
       << "the second file of the document's folder, the one whose name holds U+F722";
   EXPECT_EQ(link->command("?GetActiveFormContents"), "private use");
 }
