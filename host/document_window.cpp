@@ -5,6 +5,7 @@
 #include "ui/application.h"
 #include "os/clock.h"
 #include "os/codepage.h"
+#include "dialog_folder.h"
 #include "editor.h"
 #include "os/file_identity.h"
 #include "os/files.h"
@@ -154,14 +155,17 @@ void DocumentWindow::loadFile() {
   } else if (failed()) {
     return;
   }
+  std::size_t read = 0;
   if (auto record = file.readRecord(1, LoadLength); record) {
     std::copy(record->begin(), record->end(), m_loadBuffer.begin());
+    read = record->size();
     if (auto size = file.size(); size) fileSize = *size;
   } else if (failed()) {
     return;
   }
-  std::string_view shown(m_loadBuffer.data(), std::min(m_loadBuffer.find('\0'), m_loadBuffer.size()));
-  m_text1.setText(pel::codepage::toText(shown));
+  // Every byte read is shown, a NUL byte too (the code page carries it as a
+  // character of its own), so that a save writes back the file as it was.
+  m_text1.setText(pel::codepage::toText(std::string_view(m_loadBuffer.data(), read)));
   m_form.setCaption(path);
   file.close();
   noteIdentity();
@@ -240,7 +244,10 @@ bool DocumentWindow::closeRequest() {
 // program that wrote it has sent its receipt.
 bool DocumentWindow::answerYes() {
   stampMostRecent();
-  auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus);
+  // A Save dialog the save needs (an untitled window) opens in the
+  // document's folder, never among the hand-off files.
+  auto started = pel::shell::start("save.exe", pel::shell::WindowStyle::NormalFocus,
+                                   pel::shell::DialogFolder{dialogFolderFor(caption())});
   if (!started) {
     dialogs::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
                    "). The document stays open and unsaved.",

@@ -38,9 +38,10 @@ inline constexpr StartMenuEntry Print{"print", "print.exe", "print.exe"};
 // The Start-menu folder, "C:\WINDOWS\startm~1\Pelmora".
 std::string startMenuFolder();
 
-// Starts the entry. On failure the error's detail is the sentence the user is
-// told: which program is missing and where it was looked for, or why the one
-// found could not start.
-pel::Status startEntry(const StartMenuEntry& entry);
+// Starts the entry, its Save dialog or Open window to open in the folder
+// `dialogFolder` (dialog_folder.h). On failure the error's detail is the
+// sentence the user is told: which program is missing and where it was
+// looked for, or why the one found could not start.
+pel::Status startEntry(const StartMenuEntry& entry, const std::string& dialogFolder);
 
 }  // namespace pelhost

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialog_folder.h"
 #include "document_window.h"
 #include "editor.h"
 #include "find_text.h"
@@ -21,7 +22,7 @@ enum class ActsOn { Document, Editor };
 std::function<void()> starts(DocumentWindow& window, const StartMenuEntry& entry, ActsOn actsOn) {
   return [&window, &entry, actsOn] {
     if (actsOn == ActsOn::Document) window.stampMostRecent();
-    if (pel::Status s = startEntry(entry); !s) {
+    if (pel::Status s = startEntry(entry, dialogFolderFor(window.caption())); !s) {
       dialogs::msgBox(s.error().detail, dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
       backToText(window);
     }

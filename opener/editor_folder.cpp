@@ -1,6 +1,8 @@
 #include "editor_folder.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "os/files.h"
 #include "os/machine.h"
@@ -18,6 +20,12 @@ pel::Status enterEditorFolder() {
   }
   if (pel::Status s = pel::machine::chDir(folder); !s) return s;
   return pel::machine::chDrive(folder);
+}
+
+std::string startedFrom() {
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::current_path(failed);
+  return pel::machine::dosPath(failed ? std::string("/") : here.string()).text();
 }
 
 }  // namespace opener

@@ -8,6 +8,8 @@
 // DOS paths by then (arguments.h), so where the editor works changes nothing
 // of what it opens.
 
+#include <string>
+
 #include "rules/result.h"
 
 namespace opener {
@@ -15,5 +17,10 @@ namespace opener {
 // Makes the folder when missing and enters it (drive and folder), so that the
 // editor started next begins there. On failure pelmora stays where it was.
 pel::Status enterEditorFolder();
+
+// The folder pelmora was started from, as a DOS path: the editor it starts
+// offers it for saving an untitled document (its dialog folder, os/shell.h),
+// as the editor's own folder holds only the files the suite hands itself.
+std::string startedFrom();
 
 }  // namespace opener

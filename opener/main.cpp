@@ -66,12 +66,13 @@ Status openFile(app::LinkControl& text1, const std::string& path) {
 }
 
 int startEditor(const std::string& path) {
+  const pel::shell::DialogFolder userFolder{opener::startedFrom()};
   if (Status entered = opener::enterEditorFolder(); !entered) {
     std::fprintf(stderr, "pelmora: the editor starts in this folder, as its own could not be entered: %s.\n",
                  reason(entered.error()).c_str());
   }
   pel::Result<std::string> line = opener::editorCommandLine(path);
-  pel::Result<int> started = line ? pel::shell::start(*line, pel::shell::WindowStyle::NormalFocus)
+  pel::Result<int> started = line ? pel::shell::start(*line, pel::shell::WindowStyle::NormalFocus, userFolder)
                                   : pel::Result<int>(line.error());
   if (!started) return fail("could not start the editor (" + started.error().detail + "): " + reason(started.error()) + ".");
   return 0;

@@ -80,6 +80,16 @@ OpenForm::OpenForm() {
   m_file1.onDblClick = [this] { ok(); };
   m_command1.onClick = [this] { ok(); };
   m_command2.onClick = [this] { cancel(); };
+
+  // Started for a document window (its keys name the folder of its
+  // document): the lists begin in that folder rather than in the folder the
+  // program began in.
+  if (const std::string folder = pel::shell::dialogFolder(); !folder.empty()) startIn(folder);
+}
+
+void OpenForm::startIn(const std::string& folder) {
+  (void)m_drive1.setDrive(folder);  // on another drive, the lists follow the drive first
+  (void)m_dir1.setPath(folder);     // and the file list follows the folder
 }
 
 void OpenForm::show() {

@@ -2,7 +2,8 @@
 // The Open window, Form1: a file list over a directory list over a drive
 // list, Ok and Cancel above them. Ok hands the chosen path to the running
 // editor over the command link, or starts the editor with it when none
-// answers; every way out ends the process.
+// answers; every way out ends the process. The lists begin in the process's
+// current directory, or in the dialog folder it was given (os/shell.h).
 
 #include <string>
 
@@ -23,6 +24,7 @@ class OpenForm {
   void show();
 
  private:
+  void startIn(const std::string& folder);
   void resize();
   void driveChange();
   void dirChange();

@@ -5,6 +5,7 @@
 #include "os/files.h"
 #include "link.h"
 #include "os/machine.h"
+#include "os/shell.h"
 #include "dialogs/msgbox.h"
 
 namespace pelstore {
@@ -27,7 +28,10 @@ void StoreForm::load() {
   m_commonDialog1.setDialogTitle("Store Under");
   m_commonDialog1.setFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
   m_commonDialog1.setFilterIndex(1);
-  m_commonDialog1.setInitDir(pel::machine::curDir());
+  // Where the program began, unless the program that started it named the
+  // folder of the document (a document window's keys, a save on close).
+  const std::string given = pel::shell::dialogFolder();
+  m_commonDialog1.setInitDir(given.empty() ? pel::machine::curDir() : given);
   m_text1.setText(m_commonDialog1.showSave());
   if (m_text1.text().empty()) {
     ui::Application::end();

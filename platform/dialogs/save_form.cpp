@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "os/codepage.h"
 #include "os/machine.h"
 #include "dialogs/msgbox.h"
 #include "dialogs/save_dialog.h"
@@ -33,10 +34,10 @@ constexpr Twips ClientHeight = 4080;
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A folder as the dialog shows it: the drive letter in lower case, the names
-// as they are, "c:\My Documents".
+// as the disk spells them, "c:\My Documents".
 std::string shownFolder(std::string path) {
   if (!path.empty()) path[0] = lower(path[0]);
-  return path;
+  return codepage::shownOnDisk(path);
 }
 
 std::string trimmed(std::string_view s) {
@@ -93,9 +94,11 @@ SaveForm::SaveForm(const SaveDialog& settings) : m_flags(settings.flags()) {
   };
   m_drive.onChange = [this] { driveChange(); };
   m_dirs.onChange = [this] { dirChange(); };
-  m_files.onClick = [this] { m_name.setText(m_files.fileName()); };
+  // The name as the list shows it, as the disk spells it (save() finds the
+  // file it stands for again).
+  m_files.onClick = [this] { m_name.setText(codepage::shownOnDisk(m_files.fileName())); };
   m_files.onDblClick = [this] {
-    m_name.setText(m_files.fileName());
+    m_name.setText(codepage::shownOnDisk(m_files.fileName()));
     save();
   };
   m_type.onClick = [this] { typeChange(); };
@@ -200,8 +203,18 @@ void SaveForm::typeChange() {
   if (index >= 0) m_files.setPattern(m_patterns[static_cast<std::size_t>(index)]);
 }
 
+// A name typed as a file of the list shows it ("a"b.txt", which no DOS name
+// can hold) is that file's DOS name; any other text is taken as typed.
+std::string SaveForm::listedName(const std::string& typed) const {
+  for (int i = 0; i < m_files.listCount(); ++i) {
+    const std::string name = m_files.list(i);
+    if (name != typed && codepage::shownOnDisk(name) == typed) return name;
+  }
+  return typed;
+}
+
 void SaveForm::save() {
-  const std::string typed = trimmed(m_name.text());
+  const std::string typed = listedName(trimmed(m_name.text()));
   if (typed.empty()) {
     retype();
     return;

@@ -17,7 +17,9 @@
 // and the underlined letter reach Save in, File name, Save as type and Save.
 // Enter is Save (on Cancel it is Cancel, in the folders it opens the folder
 // selected), Escape and the close box are Cancel. A click on a file puts its
-// name into File name; a double-click saves it. Save checks the name
+// name into File name; a double-click saves it. Names show as the disk
+// spells them (a"b.txt, not its DOS carrier), and a name typed so is the
+// listed file's. Save checks the name
 // (save_name.h): a folder is opened, a pattern lists its files, a refusal is
 // told in a box and the dialog stays, an existing file is asked about under
 // flag 2 (No: the dialog stays), and otherwise the dialog ends with the path.
@@ -62,6 +64,7 @@ class SaveForm {
   void driveChange();
   void dirChange();
   void typeChange();
+  std::string listedName(const std::string& typed) const;
   void save();
   void cancel();
   // Moves the lists to a folder (its drive too), firing none of their events

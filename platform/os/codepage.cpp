@@ -1,5 +1,6 @@
 #include "os/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -23,6 +24,7 @@ constexpr char32_t kHigh1252[32] = {
 
 constexpr char32_t kCarrierFirst = 0xF780;  // carries byte 80
 constexpr char32_t kCarrierLast = 0xF7FF;   // carries byte FF
+constexpr char32_t kNulCarrier = 0xF700;    // carries a document's byte 00
 
 bool isCarrier(char32_t c) { return c >= kCarrierFirst && c <= kCarrierLast; }
 bool isC1Carrier1252(char32_t c) {
@@ -389,18 +391,72 @@ void setSystemForTesting(CodePage cp) {
   g_forced.store(static_cast<int>(cp), std::memory_order_relaxed);
 }
 
-std::string toText(std::string_view bytes, CodePage cp) {
+namespace {
+
+// A NUL byte is no character a text box, the link or a string of the
+// programs can hold: a document carries it as U+F700 (the carrier of byte
+// 00, below those of 80..FF), and under UTF-8 a file's own encoding of
+// U+F700 is carried byte by byte like the other carriers'. The two are rare
+// in a document, so the converters above run on the stretches between them.
+constexpr std::string_view kNulCarrierUtf8 = "\xEF\x9C\x80";  // U+F700
+
+// Where the next NUL byte, or under UTF-8 the next encoding of U+F700, lies
+// from `from` on.
+std::size_t nextNulOrCarrier(std::string_view bytes, std::size_t from, CodePage cp) {
+  const std::size_t nul = bytes.find('\0', from);
+  if (cp != CodePage::Utf8) return nul;
+  return std::min(nul, bytes.find(kNulCarrierUtf8, from));
+}
+
+std::string stretchToText(std::string_view bytes, CodePage cp) {
   return cp == CodePage::Utf8 ? utf8BytesToText(bytes) : cp1252BytesToText(bytes);
+}
+
+std::string stretchToBytes(std::string_view text, CodePage cp) {
+  return cp == CodePage::Utf8 ? utf8TextToBytes(text) : cp1252TextToBytes(text);
+}
+
+}  // namespace
+
+std::string toText(std::string_view bytes, CodePage cp) {
+  std::size_t at = nextNulOrCarrier(bytes, 0, cp);
+  if (at == std::string_view::npos) return stretchToText(bytes, cp);
+  std::string text;
+  std::size_t from = 0;
+  for (; at != std::string_view::npos; at = nextNulOrCarrier(bytes, from, cp)) {
+    text += stretchToText(bytes.substr(from, at - from), cp);
+    if (bytes[at] == '\0') {
+      text += kNulCarrierUtf8;
+      from = at + 1;
+    } else {
+      unsigned char carried[9];
+      for (int k = 0; k < 3; ++k) putCarrier(carried + 3 * k, static_cast<unsigned char>(bytes[at + k]));
+      text.append(reinterpret_cast<const char*>(carried), 9);
+      from = at + 3;
+    }
+  }
+  text += stretchToText(bytes.substr(from), cp);
+  return text;
 }
 std::string toText(std::string_view bytes) { return toText(bytes, system()); }
 
 std::string toBytes(std::string_view text, CodePage cp) {
-  return cp == CodePage::Utf8 ? utf8TextToBytes(text) : cp1252TextToBytes(text);
+  std::size_t at = text.find(kNulCarrierUtf8);
+  if (at == std::string_view::npos) return stretchToBytes(text, cp);
+  std::string bytes;
+  std::size_t from = 0;
+  for (; at != std::string_view::npos; at = text.find(kNulCarrierUtf8, from)) {
+    bytes += stretchToBytes(text.substr(from, at - from), cp);
+    bytes += '\0';
+    from = at + kNulCarrierUtf8.size();
+  }
+  bytes += stretchToBytes(text.substr(from), cp);
+  return bytes;
 }
 std::string toBytes(std::string_view text) { return toBytes(text, system()); }
 
 bool canType(char32_t c, CodePage cp) {
-  if (c == 0) return false;
+  if (c == 0 || c == kNulCarrier) return false;
   if (cp == CodePage::Utf8) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     return !isCarrier(c);
@@ -482,6 +538,40 @@ std::string textToHostName(std::string_view text) {
   }
   bytes += utf8TextToBytes(text.substr(run));
   return bytes;
+}
+
+std::string shownOnDisk(std::string_view text) {
+  // Every carrier starts with EF; a name without one is shown as it is.
+  if (text.find('\xEF') == std::string_view::npos) return std::string(text);
+  const std::string host = textToHostName(text);
+  const unsigned char* p = data(std::string_view(host));
+  const unsigned char* const end = p + host.size();
+  std::string shown;
+  shown.reserve(host.size() + 8);
+  unsigned char buffer[4];
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x20 || b == 0x7F) {
+      const int n = encodeUtf8(b == 0x7F ? 0x2421 : 0x2400 + b, buffer);
+      shown.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+      ++p;
+      continue;
+    }
+    if (b < 0x80) {
+      shown += static_cast<char>(b);
+      ++p;
+      continue;
+    }
+    char32_t c = 0;
+    if (const int n = decodeUtf8(p, end, c); n > 0) {
+      shown.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+      p += n;
+      continue;
+    }
+    shown.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(putCarrier(buffer, b) - buffer));
+    ++p;
+  }
+  return shown;
 }
 
 }  // namespace pel::codepage

@@ -15,6 +15,11 @@
 //                 that range is carried byte by byte in the same way, so the
 //                 mapping stays one to one.
 //
+// In both, a NUL byte is carried as U+F700 (the carrier of byte 00): a text
+// box, the link and the programs' strings cannot hold U+0000, and a document
+// must keep every byte it was loaded with. Under UTF-8 a file's own encoding
+// of U+F700 is carried byte by byte, as above. No one types U+F700.
+//
 // Text is UTF-8 in std::string throughout the programs.
 
 #include <cstdint>
@@ -52,5 +57,13 @@ bool canType(char32_t c);
 // byte by byte, as above.
 std::string hostNameToText(std::string_view bytes);
 std::string textToHostName(std::string_view text);
+
+// A DOS name or path as the disk spells it, for showing in a list or a
+// label: each carrier of a character a DOS name cannot hold is that
+// character (a"b.txt), a character the host name really holds is itself,
+// U+F722 too; a control is its picture (U+2401..U+241F, U+2421 for DEL), a
+// byte that is no UTF-8 stays its carrier. For showing only: the DOS text
+// is what names the file.
+std::string shownOnDisk(std::string_view text);
 
 }  // namespace pel::codepage

@@ -48,6 +48,9 @@ Result<std::string> hostPathOf(std::string_view path);
 // The DOS path of a host path (the longest match among the drives, else Z:).
 dospath::FullPath dosPath(std::string_view hostPath);
 
+// The user's home folder as a DOS path ($HOME, else the account's).
+std::string homeFolder();
+
 // The long names of a folder's entries, sorted without regard to case, and,
 // when asked for, their 8.3 aliases (nullopt where a name needs none, and
 // always without them). One pass over the folder however many names it holds.

@@ -118,18 +118,17 @@ void makeDirs(const std::string& path) {
   }
 }
 
+// The user's home: $HOME, else the account's; "/tmp" with neither.
+std::string hostHome() {
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') return h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return "/tmp";
+}
+
 std::string defaultRoot() {
   if (const char* r = std::getenv("PELMORA_ROOT"); r != nullptr && *r != '\0') return normalise(r);
   if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x == '/') return normalise(x) + "/pelmora";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    home = pw->pw_dir;
-  } else {
-    home = "/tmp";
-  }
-  return normalise(home) + "/.local/share/pelmora";
+  return normalise(hostHome()) + "/.local/share/pelmora";
 }
 
 // The first use of a root creates dosdevices with C: and Z: and the Windows
@@ -376,6 +375,11 @@ Result<std::vector<Entry>> list(const dospath::FullPath& folder, Aliases aliases
 }
 
 const dospath::CurrentDirs& current() { return currentDirs(); }
+
+std::string homeFolder() {
+  const std::string home = hostHome();
+  return dosPath(home.front() == '/' ? home : "/").text();
+}
 
 Result<dospath::FullPath> resolve(std::string_view path) {
   std::optional<dospath::FullPath> full = dospath::resolve(path, currentDirs());

@@ -89,6 +89,25 @@ Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder,
 inline Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, WindowStyle style) {
   return startProgramIn(dosPath, dosFolder, static_cast<int>(style));
 }
+// The folder where a started program's Save dialog and Open window open,
+// when the program that starts it knows a better one than the folder it
+// begins in (the editor names the folder of the document whose keys started
+// it). It reaches the child as a DOS path in PELMORA_DIALOG_FOLDER, in place
+// of the one this process was given, and every program the child starts
+// takes it on. The editor takes its own as the folder of its untitled
+// documents (`pelmora` gives it the folder it was started from).
+inline constexpr const char* DialogFolderVariable = "PELMORA_DIALOG_FOLDER";
+struct DialogFolder {
+  std::string dosPath;
+};
+Result<int> start(std::string_view commandLine, WindowStyle style, const DialogFolder& dialogs);
+Result<int> startProgram(std::string_view dosPath, WindowStyle style, const DialogFolder& dialogs);
+Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, WindowStyle style,
+                           const DialogFolder& dialogs);
+// The dialog folder this program was given, when it names a folder that
+// exists; "" when none was given or it names none.
+std::string dialogFolder();
+
 // Whether a program this process started (the process id start() or
 // startProgram() gave) has ended; never waits. An ended program is collected
 // here, so it stays no zombie. A process id this process did not start, or

@@ -213,21 +213,31 @@ Error badStyle(int style) {
   return Error{err::InvalidProcedureCall, "window style " + std::to_string(style) + " is not 0 to 9"};
 }
 
+bool isSetting(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=';
+}
+
 // Starts a program found, its argument as one element, not waited for; in
 // the host folder `folder` when one is given, else in this process's current
-// directory.
-Result<int> spawn(Found found, int style, const std::string* folder = nullptr) {
+// directory; with the dialog folder `dialogs` when one is given, else with
+// this process's.
+Result<int> spawn(Found found, int style, const std::string* folder = nullptr,
+                  const DialogFolder* dialogs = nullptr) {
   std::vector<char*> argv;
   argv.push_back(found.program.data());
   if (!found.arguments.empty()) argv.push_back(found.arguments.data());
   argv.push_back(nullptr);
 
   std::string show = "PELMORA_SHOW=" + std::to_string(style);
+  std::string dialogSetting = dialogs ? std::string(DialogFolderVariable) + "=" + dialogs->dosPath : std::string();
   std::vector<char*> envp;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    if (std::string_view(*e).rfind("PELMORA_SHOW=", 0) != 0) envp.push_back(*e);
+    if (isSetting(*e, "PELMORA_SHOW")) continue;
+    if (dialogs && isSetting(*e, DialogFolderVariable)) continue;
+    envp.push_back(*e);
   }
   envp.push_back(show.data());
+  if (dialogs) envp.push_back(dialogSetting.data());
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -244,23 +254,25 @@ Result<int> spawn(Found found, int style, const std::string* folder = nullptr) {
 
 }  // namespace
 
-Result<int> start(std::string_view commandLine, int style) {
+namespace {
+
+Result<int> startLine(std::string_view commandLine, int style, const DialogFolder* dialogs) {
   if (style < 0 || style > 9) return badStyle(style);
   reapChildren();
   Result<Found> found = find(commandLine);
   if (!found) return found.error();
-  return spawn(std::move(*found), style);
+  return spawn(std::move(*found), style, nullptr, dialogs);
 }
 
-Result<int> startProgram(std::string_view dosPath, int style) {
+Result<int> startFile(std::string_view dosPath, int style, const DialogFolder* dialogs) {
   if (style < 0 || style > 9) return badStyle(style);
   reapChildren();
   Result<std::string> program = findProgram(dosPath);
   if (!program) return program.error();
-  return spawn(Found{std::move(*program), {}}, style);
+  return spawn(Found{std::move(*program), {}}, style, nullptr, dialogs);
 }
 
-Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, int style) {
+Result<int> startFileIn(std::string_view dosPath, std::string_view dosFolder, int style, const DialogFolder* dialogs) {
   if (style < 0 || style > 9) return badStyle(style);
   reapChildren();
   Result<std::string> folder = machine::hostPathOf(dosFolder);
@@ -271,7 +283,33 @@ Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder,
   }
   Result<std::string> program = findProgram(dosPath);
   if (!program) return program.error();
-  return spawn(Found{std::move(*program), {}}, style, &*folder);
+  return spawn(Found{std::move(*program), {}}, style, &*folder, dialogs);
+}
+
+}  // namespace
+
+Result<int> start(std::string_view commandLine, int style) { return startLine(commandLine, style, nullptr); }
+Result<int> start(std::string_view commandLine, WindowStyle style, const DialogFolder& dialogs) {
+  return startLine(commandLine, static_cast<int>(style), &dialogs);
+}
+
+Result<int> startProgram(std::string_view dosPath, int style) { return startFile(dosPath, style, nullptr); }
+Result<int> startProgram(std::string_view dosPath, WindowStyle style, const DialogFolder& dialogs) {
+  return startFile(dosPath, static_cast<int>(style), &dialogs);
+}
+
+Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, int style) {
+  return startFileIn(dosPath, dosFolder, style, nullptr);
+}
+Result<int> startProgramIn(std::string_view dosPath, std::string_view dosFolder, WindowStyle style,
+                           const DialogFolder& dialogs) {
+  return startFileIn(dosPath, dosFolder, static_cast<int>(style), &dialogs);
+}
+
+std::string dialogFolder() {
+  const char* given = std::getenv(DialogFolderVariable);
+  if (given == nullptr || *given == '\0' || !dospath::isFullyQualified(given)) return "";
+  return files::dirExists(given) ? std::string(given) : std::string();
 }
 
 }  // namespace pel::shell

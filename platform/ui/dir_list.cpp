@@ -255,11 +255,11 @@ void DirList::fillWidget() {
   const QIcon closed = pictures::folder(pictures::Folder::Closed);
   int level = 0;
   for (const std::string& name : m_ancestors) {
-    auto* item = new QListWidgetItem(open, qt::str(name), view);
+    auto* item = new QListWidgetItem(open, qt::str(codepage::shownOnDisk(name)), view);
     item->setData(IndentRole, level++);
   }
   for (const std::string& name : m_subfolders) {
-    auto* item = new QListWidgetItem(closed, qt::str(name), view);
+    auto* item = new QListWidgetItem(closed, qt::str(codepage::shownOnDisk(name)), view);
     item->setData(IndentRole, level);
   }
   view->setCurrentRow(rowOf(m_listIndex));

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 
+#include "os/codepage.h"
 #include "ui/dir_list.h"
 #include "ui/folder_reading.h"
 #include "os/machine.h"
@@ -201,7 +202,8 @@ void FileList::fillWidget() {
   // All names in one insertion: the view lays out once, not once a name.
   QStringList names;
   names.reserve(static_cast<qsizetype>(m_files.size()));
-  for (const std::string& name : m_files) names.push_back(qt::str(name));
+  // Each name as the disk spells it: a"b.txt rather than its DOS carrier.
+  for (const std::string& name : m_files) names.push_back(qt::str(codepage::shownOnDisk(name)));
   view->addItems(names);
   if (m_listIndex >= 0) {
     view->setCurrentRow(m_listIndex);

@@ -290,7 +290,7 @@ TEST_F(HostTest, SaveProgressMovesOneStepPerCommand) {
   }
 }
 
-TEST_F(HostTest, LoadShowsTheFirstRecordUpToTheFirstNul) {
+TEST_F(HostTest, LoadShowsTheWholeFirstRecordANulToo) {
   struct Row {
     const char* name;
     std::string bytes;
@@ -298,7 +298,7 @@ TEST_F(HostTest, LoadShowsTheFirstRecordUpToTheFirstNul) {
     bool warned;
   } rows[] = {
       {"plain", "hello", "hello", false},
-      {"nul", std::string("before\0after", 12), "before", false},
+      {"nul", std::string("before\0after", 12), "before\xEF\x9C\x80" "after", false},
       {"long", std::string(40000, 'x'), std::string(32767, 'x'), true},
       {"exact", std::string(32767, 'y'), std::string(32767, 'y'), false},
       {"breaks", "a\r\nb\nc\rd", "a\r\nb\nc\rd", false},
@@ -318,8 +318,9 @@ TEST_F(HostTest, LoadShowsTheFirstRecordUpToTheFirstNul) {
 
 TEST_F(HostTest, LoadRoundTripsEveryByteInBothCodePages) {
   std::string bytes;
-  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += "\r\n\n\r\xC3\xA9\xE2\x82";
+  bytes += std::string("\0\xEF\x9C\x80\0", 5);
   for (auto cp : {pel::codepage::CodePage::Windows1252, pel::codepage::CodePage::Utf8}) {
     pel::codepage::setSystemForTesting(cp);
     startEditor();

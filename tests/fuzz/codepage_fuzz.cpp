@@ -1,6 +1,7 @@
 // The code page both ways, in both code pages:
 //   bytes -> text -> bytes gives the bytes back, whatever they are (a file's
-//   bytes survive a load and a save untouched), and the text is valid UTF-8;
+//   bytes survive a load and a save untouched), and the text is valid UTF-8
+//   with no NUL in it (a text box and the link hold none);
 //   text -> bytes -> text gives the text back for text the user can type.
 // Host file names take the lossless UTF-8 mapping whatever the code page.
 //
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (CodePage cp : {CodePage::Windows1252, CodePage::Utf8}) {
     const std::string text = pel::codepage::toText(bytes, cp);
     PEL_FUZZ_CHECK(validUtf8(text), "text of bytes " + hex(bytes));
+    PEL_FUZZ_CHECK(text.find('\0') == std::string::npos, "a NUL in the text of bytes " + hex(bytes));
     PEL_FUZZ_CHECK(pel::codepage::toBytes(text, cp) == bytes, "bytes " + hex(bytes));
 
     const std::string typed = typeableText(bytes, cp);
@@ -97,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = pel::codepage::hostNameToText(bytes);
   PEL_FUZZ_CHECK(validUtf8(name), "host name " + hex(bytes));
   PEL_FUZZ_CHECK(pel::codepage::textToHostName(name) == bytes, "host name " + hex(bytes));
+  PEL_FUZZ_CHECK(validUtf8(pel::codepage::shownOnDisk(name)), "host name shown " + hex(bytes));
   return 0;
 }

@@ -13,7 +13,7 @@
 //
 // What must hold: the window's caption is the path poked, a relative one as
 // the full DOS path it names from the current folder (C:\work); its text is the
-// first 32767 bytes up to the first NUL in the code page; that text turns back
+// first 32767 bytes, NULs and all, in the code page; that text turns back
 // into exactly those bytes (a save writes back what was loaded); the user is
 // told when, and only when, the file was longer; and the content command
 // replies the text.
@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PEL_FUZZ_CHECK(w->caption() == caption, "caption " + w->caption());
   std::string_view loaded(bytes);
   loaded = loaded.substr(0, pelhost::DocumentWindow::LoadLength);
-  loaded = loaded.substr(0, loaded.find('\0'));
   const std::string text = w->text();
   PEL_FUZZ_CHECK(text == pel::codepage::toText(loaded, cp), "text of " + std::to_string(bytes.size()) + " bytes");
   PEL_FUZZ_CHECK(pel::codepage::toBytes(text, cp) == loaded, "bytes of " + std::to_string(bytes.size()) + " bytes");

@@ -508,6 +508,67 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
   EXPECT_EQ(tabs, (std::vector<std::string>{"Combo1", "cmdSave", "cmdCancel", "Drive1", "Dir1", "File1", "Text1"}));
 }
 
+// Names a DOS name cannot hold show as the disk spells them (a"b.txt, not
+// its carrier U+F722), a name that really holds U+F722 as itself; a click or
+// the name typed so chooses that very file.
+TEST_F(SaveDialogTest, ShownDialogShowsNamesAsTheDiskSpellsThem) {
+  const std::string quote = "a\"b.txt";
+  const std::string realPua = "a\xEF\x9C\xA2" "b.txt";  // U+F722 in the name itself
+  root.writeFile(root.host("drive_c/odd/" + quote), "q");
+  root.writeFile(root.host("drive_c/odd/" + realPua), "p");
+  root.makeFolder(root.host("drive_c/odd/q\"f"));
+  const std::string quoteDos = "C:\\odd\\a\xEF\x9C\xA2" "b.txt";
+  const std::string realPuaDos = "C:\\odd\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt";
+  auto clickFile = [](int row) {
+    auto* files = part<QListWidget>("File1");
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(row)).center());
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    std::string named;  // what File name shows before Enter
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"a click on the quote's file", [&] { clickFile(0); }, quote, quoteDos},
+      {"a click on the file with U+F722", [&] { clickFile(1); }, realPua, realPuaDos},
+      {"the quote's name typed", [&] { QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(quote)); },
+       quote, quoteDos},
+  };
+  for (const Row& r : rows) {
+    Boxes boxes({"Yes"});
+    SaveDialog d;
+    d.setFlags(2054 | save::NoChangeDir);
+    d.setFilter(TextFilter);
+    d.setInitDir("C:\\odd");
+    std::vector<std::string> files, folders;
+    std::string named;
+    whenShown([&] {
+      files = rowsOf("File1");
+      folders = rowsOf("Dir1");
+      r.act();
+      named = part<QLineEdit>("Text1")->text().toStdString();
+      key(Qt::Key_Return);
+    });
+    EXPECT_EQ(d.showSave(), r.answer) << r.name;
+    EXPECT_EQ(files, (std::vector<std::string>{quote, realPua})) << r.name;
+    EXPECT_EQ(folders, (std::vector<std::string>{"c:\\", "odd", "q\"f"})) << r.name;
+    EXPECT_EQ(named, r.named) << r.name;
+    ASSERT_EQ(boxes.said.size(), 1u) << r.name << ": the replace question of that very file";
+  }
+
+  SaveDialog in;
+  in.setFilter(TextFilter);
+  in.setInitDir("C:\\odd\\q\xEF\x9C\xA2" "f");
+  std::string folder;
+  whenShown([&] {
+    folder = textOf("lblFolder");
+    key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(in.showSave(), "");
+  EXPECT_EQ(folder, "c:\\odd\\q\"f") << "the folder label as the disk spells it";
+}
+
 TEST_F(SaveDialogTest, ShownDialogTellsADriveWithoutAMediumAndStays) {
   Boxes boxes({"OK"});
   SaveDialog d;

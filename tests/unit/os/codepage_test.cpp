@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <iconv.h>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,27 @@ TEST(CodePage, EveryBytePairRoundTripsThroughWellFormedText) {
   }
 }
 
+// NULs and the bytes of the carriers' encodings mixed every way, up to four
+// bytes: each sequence comes back, through text with no U+0000 in it.
+TEST(CodePage, NulsAndCarrierBytesRoundTripThroughTextWithoutNul) {
+  const unsigned char alphabet[] = {0x00, 0xEF, 0x9C, 0x80, 0x9E, 0x41};
+  constexpr int n = sizeof alphabet;
+  for (CodePage cp : kBoth) {
+    for (int length = 1; length <= 4; ++length) {
+      int count = 1;
+      for (int k = 0; k < length; ++k) count *= n;
+      for (int code = 0; code < count; ++code) {
+        std::string bytes;
+        for (int k = 0, rest = code; k < length; ++k, rest /= n) bytes += static_cast<char>(alphabet[rest % n]);
+        const std::string text = pel::codepage::toText(bytes, cp);
+        ASSERT_EQ(text.find('\0'), std::string::npos) << name(cp) << " bytes " << hex(bytes);
+        ASSERT_TRUE(wellFormed(text)) << name(cp) << " bytes " << hex(bytes) << " gave " << hex(text);
+        ASSERT_EQ(hex(pel::codepage::toBytes(text, cp)), hex(bytes)) << name(cp);
+      }
+    }
+  }
+}
+
 TEST(CodePage, Windows1252AgreesWithTheCLibraryAndKeepsUndefinedBytesAsC1) {
   iconv_t cd = iconv_open("UTF-8", "CP1252");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no CP1252 converter";
@@ -120,7 +142,13 @@ TEST(CodePage, Utf8DecodesStrictlyAndCarriesEveryOtherByte) {
       {"FE and FF", "\xFE\xFF", U"\uF7FE\uF7FF"},
       {"carrier U+F780 encoded EF 9E 80", "\xEF\x9E\x80", U"\uF7EF\uF79E\uF780"},
       {"carrier U+F7FF encoded EF 9F BF", "\xEF\x9F\xBF", U"\uF7EF\uF79F\uF7BF"},
-      {"NUL is a character", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+      {"NUL is carried as U+F700", std::string("a\0b", 3), U"a\uF700b"},
+      {"NULs one after another and at both ends", std::string("\0\0x\0", 4), U"\uF700\uF700x\uF700"},
+      {"U+F700 encoded EF 9C 80 is carried byte by byte", "\xEF\x9C\x80", U"\uF7EF\uF79C\uF780"},
+      {"U+F701 is kept", "\xEF\x9C\x81", U"\uF701"},
+      {"a NUL and an encoded U+F700 side by side", std::string("\xEF\x9C\x80\0", 4),
+       U"\uF7EF\uF79C\uF780\uF700"},
+      {"a NUL inside a cut-short sequence", std::string("\xE2\0\x82", 3), U"\uF7E2\uF700\uF782"},
       {"bad byte after a long clean run", std::string(40, 'x') + "\xFF", std::u32string(40, U'x') + U"\uF7FF"},
   };
   for (const auto& r : rows) {
@@ -150,6 +178,8 @@ TEST(CodePage, TextTheCodePageCannotHoldBecomesQuestionMarks) {
       {"text byte outside UTF-8, 65001", CodePage::Utf8, "a\xFF" "b", "a?b"},
       {"carrier gives its byte", CodePage::Utf8, "\xEF\x9F\xBF", "\xFF"},
       {"L with stroke in UTF-8", CodePage::Utf8, "\xC5\x81", "\xC5\x81"},
+      {"U+F700 gives NUL, 1252", CodePage::Windows1252, "a\xEF\x9C\x80" "b", std::string("a\0b", 3)},
+      {"U+F700 gives NUL, 65001", CodePage::Utf8, "a\xEF\x9C\x80" "b", std::string("a\0b", 3)},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(hex(pel::codepage::toBytes(r.text, r.cp)), hex(r.bytes)) << r.row;
@@ -170,7 +200,8 @@ TEST(CodePage, CanTypeTable) {
       {0x00FF, true, true},     {0x0178, true, true},     {0xF77F, false, true},
       {0xF780, false, false},   {0xF7FF, false, false},   {0xF800, false, true},
       {0xD800, false, false},   {0xDFFF, false, false},   {0x1F600, false, true},
-      {0x10FFFF, false, true},  {0x110000, false, false},
+      {0x10FFFF, false, true},  {0x110000, false, false}, {0xF700, false, false},
+      {0xF701, false, true},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(pel::codepage::canType(r.c, CodePage::Windows1252), r.in1252) << "U+" << std::hex << unsigned(r.c) << " in 1252";
@@ -187,7 +218,7 @@ TEST(CodePage, EveryTypeableCharacterSurvivesASave) {
       const bool survives = pel::codepage::toText(bytes, cp) == text;
       if (pel::codepage::canType(c, cp)) {
         ASSERT_TRUE(survives) << name(cp) << " U+" << std::hex << unsigned(c);
-      } else if (cp == CodePage::Windows1252 && c > 0xFF) {
+      } else if (cp == CodePage::Windows1252 && c > 0xFF && c != 0xF700) {
         ASSERT_EQ(bytes, "?") << name(cp) << " U+" << std::hex << unsigned(c);
       }
     }
@@ -223,6 +254,7 @@ TEST(CodePage, HostNamesCarryTheCharactersADosNameCannotHold) {
       {"characters DOS names hold stay", "a b-c_d.e'f", "a b-c_d.e'f"},
       {"a carrier in the name itself", "\xEF\x9C\xA2", "\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2"},
       {"U+F741 carries no DOS character and stays", "\xEF\x9D\x81", "\xEF\x9D\x81"},
+      {"U+F700 stays: a host name never gets a NUL", "a\xEF\x9C\x80", "a\xEF\x9C\x80"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(pel::codepage::hostNameToText(r.host), r.text) << r.name;
@@ -237,6 +269,48 @@ TEST(CodePage, HostNamesCarryTheCharactersADosNameCannotHold) {
       }
     }
   }
+}
+
+// Every host name a DOS name may stand for, private-use characters of the
+// carriers' range among them, gives a DOS name of its own: no two lead to
+// one, and each leads back to its own.
+TEST(CodePage, NoTwoHostNamesShareADosName) {
+  std::vector<std::string> hosts = {"a\"b.txt", "a\xEF\x9C\xA2" "b.txt", "a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt",
+                                    "a\xEF\x9E\xA2" "b.txt", "a\xA2" "b.txt", "a\xEF\x9C\x80" "b.txt"};
+  for (char32_t c = 0xF700; c <= 0xF7FF; ++c) hosts.push_back("x" + utf8(std::u32string(1, c)));
+  for (int b = 1; b < 0x80; ++b) hosts.push_back(std::string("x") + static_cast<char>(b));
+  for (int b = 0x80; b < 0x100; ++b) hosts.push_back(std::string("x") + static_cast<char>(b));
+  std::map<std::string, std::string> byDos;
+  for (const std::string& host : hosts) {
+    if (host.find('/') != std::string::npos) continue;
+    const std::string dos = pel::codepage::hostNameToText(host);
+    EXPECT_EQ(hex(pel::codepage::textToHostName(dos)), hex(host)) << "back from " << hex(dos);
+    const auto [at, fresh] = byDos.emplace(dos, host);
+    EXPECT_TRUE(fresh) << hex(host) << " and " << hex(at->second) << " share " << hex(dos);
+  }
+}
+
+// What the lists and labels show of a DOS name: the characters the disk has.
+TEST(CodePage, ShownOnDiskTable) {
+  struct Row {
+    const char* name;
+    std::string dos;
+    std::string shown;
+  } rows[] = {
+      {"plain", "notes.txt", "notes.txt"},
+      {"a carried quote is the quote", "a\xEF\x9C\xA2" "b.txt", "a\"b.txt"},
+      {"* : < > ? | carried", "\xEF\x9C\xAA\xEF\x9C\xBA\xEF\x9C\xBC\xEF\x9C\xBE\xEF\x9C\xBF\xEF\x9D\xBC",
+       "*:<>?|"},
+      {"a carried backslash is a backslash", "a\xEF\x9D\x9C" "b", "a\\b"},
+      {"a real U+F722 is itself", "a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt", "a\xEF\x9C\xA2" "b.txt"},
+      {"a real U+F7A2 is itself", "\xEF\x9F\xAF\xEF\x9E\x9E\xEF\x9E\xA2", "\xEF\x9E\xA2"},
+      {"a control is its picture", "a\xEF\x9C\x8A" "b", "a\xE2\x90\x8A" "b"},
+      {"DEL is its picture", "\xEF\x9D\xBF", "\xE2\x90\xA1"},
+      {"a byte that is no UTF-8 stays carried", "caf\xEF\x9F\xA9", "caf\xEF\x9F\xA9"},
+      {"e acute", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a whole path", "C:\\q\xEF\x9C\xA2" "f\\a.txt", "C:\\q\"f\\a.txt"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(hex(pel::codepage::shownOnDisk(r.dos)), hex(r.shown)) << r.name;
 }
 
 TEST(CodePage, LongTextRoundTrips) {

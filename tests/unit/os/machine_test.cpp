@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <set>
 #include <string>
 
 #include "temp_root.h"
@@ -167,6 +168,47 @@ TEST_F(MachineTest, HostNamesThatAreNoTextRoundTrip) {
   ASSERT_TRUE(entries->front().alias.has_value());
   path.parts.back() = *entries->front().alias;
   EXPECT_EQ(*hostPath(path), root.host("drive_c/odd/" + odd));
+}
+
+// Host files whose names differ only in a character DOS cannot hold and the
+// private-use character that carries it, side by side: each has a DOS name
+// of its own, listed, aliased and found again as itself, in any letter case.
+TEST_F(MachineTest, HostNamesWithCarriersAndTheirCharactersStayApart) {
+  struct Row {
+    const char* name;
+    std::string host;
+  } rows[] = {
+      {"a quote", "a\"b.txt"},
+      {"a real U+F722, the quote's carrier", "a\xEF\x9C\xA2" "b.txt"},
+      {"U+F7EF U+F79C U+F7A2, the real U+F722's DOS spelling, on disk", "a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt"},
+      {"a real U+F7A2, the carrier of byte A2", "a\xEF\x9E\xA2" "b.txt"},
+      {"byte A2, no UTF-8", "a\xA2" "b.txt"},
+      {"a real U+F700", "a\xEF\x9C\x80" "b.txt"},
+      {"a bar", "a|b.txt"},
+      {"a real U+F77C, the bar's carrier", "a\xEF\x9D\xBC" "b.txt"},
+  };
+  for (const Row& r : rows) root.writeFile(root.host("drive_c/pua/" + r.host), r.name);
+  Result<std::vector<Entry>> entries = list(*resolve("C:\\pua"), Aliases::With);
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), std::size(rows));
+  std::set<std::string> names, aliases;
+  for (const Entry& e : *entries) {
+    names.insert(e.name);
+    ASSERT_TRUE(e.alias.has_value()) << e.name;
+    aliases.insert(*e.alias);
+  }
+  EXPECT_EQ(names.size(), std::size(rows)) << "a DOS name for each";
+  EXPECT_EQ(aliases.size(), std::size(rows)) << "an alias for each";
+  for (const Row& r : rows) {
+    const std::string host = root.host("drive_c/pua/" + r.host);
+    const dospath::FullPath dos = dosPath(host);
+    EXPECT_EQ(*hostPath(dos), host) << r.name;
+    EXPECT_EQ(*hostPathOf(dos.text()), host) << r.name << " from its DOS text";
+    std::string upper = dos.text();
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    EXPECT_EQ(*hostPathOf(upper), host) << r.name << " in upper case";
+    EXPECT_TRUE(names.count(dos.parts.back())) << r.name << " listed under the name dosPath gives";
+  }
 }
 
 TEST_F(MachineTest, DosPath) {

@@ -1,6 +1,8 @@
 #include "os/shell.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,6 +364,62 @@ TEST_F(ShellTest, TheChildStartsInTheCurrentDirectoryWithTheWindowStyle) {
               "argc=1\narg=[arg]\ncwd=" + root.host("drive_c/work/deeper") + "\nPELMORA_SHOW=" + c.show +
                   "\nself=" + work("recorder.exe") + "\n")
         << "style " << c.style;
+  }
+}
+
+TEST_F(ShellTest, TheDialogFolderReachesTheChildInPlaceOfThisProcesssOwn) {
+  const std::string dialogsRecorder = work("dialogs.exe");
+  root.writeFile(dialogsRecorder, "#!/bin/sh\nenv | grep '^PELMORA_DIALOG_FOLDER=' > '" + record + ".part'; mv '" +
+                                      record + ".part' '" + record + "'\n");
+  ASSERT_EQ(::chmod(dialogsRecorder.c_str(), 0755), 0);
+  root.makeFolder(root.host("drive_c/docs"));
+  ScopedEnv stale("PELMORA_DIALOG_FOLDER", "C:\\stale");
+  auto recorded = [&](Result<int> pid) -> std::string {
+    if (!pid) return "error " + std::to_string(pid.number());
+    int status = 0;
+    if (::waitpid(*pid, &status, 0) != *pid) return "not our child";
+    return root.readFile(record);
+  };
+  const DialogFolder docs{"C:\\docs"};
+  struct Case {
+    const char* name;
+    std::function<Result<int>()> start;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a command line", [&] { return start("dialogs", WindowStyle::NormalFocus, docs); }, "C:\\docs"},
+      {"a program file", [&] { return startProgram("C:\\work\\dialogs.exe", WindowStyle::NormalFocus, docs); },
+       "C:\\docs"},
+      {"a program file in a folder",
+       [&] { return startProgramIn("C:\\work\\dialogs.exe", "C:\\", WindowStyle::NormalFocus, docs); }, "C:\\docs"},
+      {"none given: this process's own", [&] { return start("dialogs", WindowStyle::NormalFocus); }, "C:\\stale"},
+  };
+  for (const Case& c : cases) {
+    ::unlink(record.c_str());
+    EXPECT_EQ(recorded(c.start()), "PELMORA_DIALOG_FOLDER=" + c.expected + "\n") << c.name;
+  }
+}
+
+TEST_F(ShellTest, TheDialogFolderGivenIsTakenOnlyWhenItNamesAFolder) {
+  root.writeFile(work("file.txt"), "x");
+  struct Case {
+    const char* given;  // nullptr: not set
+    const char* taken;
+  };
+  const Case cases[] = {
+      {nullptr, ""},           {"", ""},
+      {"C:\\work", "C:\\work"}, {"c:/work", "c:/work"},
+      {"C:\\missing", ""},     {"work", ""},
+      {"C:work", ""},          {"C:\\work\\file.txt", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.given) {
+      ScopedEnv given("PELMORA_DIALOG_FOLDER", c.given);
+      EXPECT_EQ(dialogFolder(), c.taken) << c.given;
+    } else {
+      ::unsetenv("PELMORA_DIALOG_FOLDER");
+      EXPECT_EQ(dialogFolder(), c.taken) << "not set";
+    }
   }
 }
 
