@@ -2,11 +2,13 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <optional>
 #include <string>
 
 #include "app/application.h"
 #include "os/uiscript.h"
+#include "print/server_watch.h"
 
 namespace pel::print {
 namespace {
@@ -30,15 +32,29 @@ bool askToPrint(QPrinter& printer, const QStringList& printers) {
   bool chosen = false;
   if (uiscript::scripted()) {
     if (std::optional<QString> name = scriptedPrinter(printers)) {
+      const ServerWatch::Guard guard;  // the printer's settings come from the server
       printer.setPrinterName(*name);
-      chosen = true;
+      chosen = !ServerWatch::instance().mute();
     }
   } else {
+    // The dialog asks the server for each printer it shows. Its event loop
+    // beats while it waits for the user; a request that holds it longer
+    // than the deadline is given up on, and the dialog then closes.
+    const ServerWatch::Guard guard;
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(kTitle);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
-    chosen = dialog.exec() == QDialog::Accepted;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, &dialog, [&dialog] {
+      if (ServerWatch::instance().mute()) {
+        dialog.reject();
+      } else {
+        ServerWatch::instance().beat();
+      }
+    });
+    beat.start(ServerWatch::instance().deadlineMs() / 4);
+    chosen = dialog.exec() == QDialog::Accepted && !ServerWatch::instance().mute();
   }
   const std::string program = app::Application::exists() ? app::Application::instance().program() : std::string();
   std::string answer;
