@@ -3,6 +3,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,13 @@ namespace {
 
 const char* const kTitle = "Print";
 
+// The answer "file:<host path>" chooses Print to File, to that file.
+const char* const kToFile = "file:";
+
 std::optional<QString> scriptedPrinter(const QStringList& printers) {
   while (std::optional<std::string> line = uiscript::takeAnswer()) {
     if (line->empty()) return std::nullopt;
+    if (line->starts_with(kToFile)) return QString::fromStdString(*line);
     // A name that is no printer's is passed over, as a person would choose
     // again.
     const QString name = QString::fromStdString(*line);
@@ -32,9 +37,15 @@ bool askToPrint(QPrinter& printer, const QStringList& printers) {
   bool chosen = false;
   if (uiscript::scripted()) {
     if (std::optional<QString> name = scriptedPrinter(printers)) {
-      const ServerWatch::Guard guard;  // the printer's settings come from the server
-      printer.setPrinterName(*name);
-      chosen = !ServerWatch::instance().mute();
+      if (name->startsWith(QLatin1String(kToFile))) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(name->mid(static_cast<qsizetype>(std::strlen(kToFile))));
+        chosen = true;
+      } else {
+        const ServerWatch::Guard guard;  // the printer's settings come from the server
+        printer.setPrinterName(*name);
+        chosen = !ServerWatch::instance().mute();
+      }
     }
   } else {
     // The dialog asks the server for each printer it shows. Its event loop

@@ -35,7 +35,8 @@
 // Under PELMORA_UI_SCRIPT the dialog is not shown: it takes the next answer
 // of the script, the name of the printer to print on (with the printer's own
 // defaults); an empty line, or none left, is Cancel; a name that is no
-// printer's is passed over for the next line. Under PELMORA_UI_LOG every
+// printer's is passed over for the next line; "file:<host path>" is Print
+// to File, to that file. Under PELMORA_UI_LOG every
 // dialog, scripted or not, appends one line once it is answered:
 //   {"kind":"printdialog","program":"print","title":"Print","printers":"a|b",
 //    "answer":"a"}            (the answer "" after Cancel)

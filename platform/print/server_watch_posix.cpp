@@ -176,6 +176,10 @@ ServerWatch::ServerWatch() {
   const char* server = cupsServer();
   s.server = server != nullptr ? server : "";
   s.port = ippPort();
+  // libcups keeps the port apart from the name of a server on the network.
+  if (!s.server.empty() && !s.server.starts_with('/') && s.server.find(':') == std::string::npos) {
+    s.server += ":" + std::to_string(s.port);
+  }
   s.deadlineMs = deadlineFromEnvironment();
   std::thread(watch).detach();
 }
