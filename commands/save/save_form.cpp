@@ -52,8 +52,9 @@ void SaveForm::load() {
   if (Status s = files::replaceContents(caption, lineOf(m_keptText)); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
   // cannot be sent, the document is still saved and the window only stays
-  // open: no box, but the status says that the save was not whole.
-  if (Status s = link::confirmSaved(m_text1, caption); !s) {
+  // open: no box, but the status says that the save was not whole. An editor
+  // without a receipt box (285) takes none, and the save is whole.
+  if (Status s = link::confirmSaved(m_text1, caption); !s && s.number() != pel::err::ForeignApplicationRefused) {
     std::fprintf(stderr, "save: %s was written, but the editor did not take the receipt (error %d).\n",
                  caption.c_str(), s.number());
     return app::Application::end(1);
