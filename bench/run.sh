@@ -16,6 +16,8 @@
 #   bench/folders.sh        the Open window and the Save dialog in folders of
 #                           up to 100,000 names, against Qt's dialog
 #   bench/tilde_poke.sh     a poke of an 8.3 path in 10,000 names
+#   bench/print.sh          print.exe of 32 KB against lp of the same text; a
+#                           20 MB word up to the question before its pages
 #
 #   bench/run.sh [build-dir]          # default: build
 #
@@ -34,7 +36,7 @@ echo "qt: $(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failed=()
-for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke; do
+for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke print; do
   script=$here/$bench.sh
   if [[ ! -x $script ]]; then
     echo

@@ -16,6 +16,7 @@
 #include "print/print_dialog.h"
 #include "print/server_watch.h"
 #include "print/text_pages.h"
+#include "ui/fonts_ahead.h"
 #include "ui/qt_convert.h"
 
 namespace pel::print {
@@ -49,6 +50,7 @@ bool noRoomIn(const QFileDevice& file) { return file.error() == QFileDevice::Res
 // them all; otherwise `result` says why.
 bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& file, const std::string& folder,
               const ConfirmPages& confirm, Printed& result) {
+  ui::waitForFonts();
   CheckedOutput out(file);
   QPdfWriter writer(&out);
   writer.setPageLayout(printer.pageLayout());
@@ -121,20 +123,13 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
   }
   if (watch.mute()) return serverMute();
   if (printers.isEmpty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
-  std::unique_ptr<QPrinter> printer;
-  {
-    // The printer starts as the server's default, with its settings.
-    const ServerWatch::Guard guard;
-    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  }
-  if (watch.mute()) return serverMute();
   // The dialog offers the document's last name for Print to File
   // ("letter.pdf"); the job itself is titled with the whole caption.
   const std::size_t cut = document.title.find_last_of("\\/:");
-  printer->setDocName(ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
-  const bool chosen = askToPrint(*printer, printers);
+  const std::unique_ptr<QPrinter> printer = askToPrint(
+      printers, ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
   if (watch.mute()) return serverMute();
-  if (!chosen) return {Outcome::Cancelled, {}, 0, 0, {}};
+  if (!printer) return {Outcome::Cancelled, {}, 0, 0, {}};
 
   Printed result;
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {

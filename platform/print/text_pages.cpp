@@ -172,8 +172,12 @@ void TextPages::paint(QPainter& painter, int number) const {
   for (int i = 0; i < m_linesPerPage; ++i) {
     const qsizetype start = at.pos;
     const qsizetype length = nextLine(at);
-    if (length > 0) {
-      QTextLayout layout(m_text.mid(start, length), m_font, m_device);
+    const QString text = m_text.mid(start, length);
+    if (length > 0 && !text.contains(u'\t')) {
+      // The quicker way for a line without tabs, to the same glyphs.
+      painter.drawText(QPointF(0, y + ascent), text);
+    } else if (length > 0) {
+      QTextLayout layout(text, m_font, m_device);
       layout.setTextOption(drawn);
       layout.beginLayout();
       QTextLine line = layout.createLine();
