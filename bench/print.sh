@@ -41,6 +41,7 @@ fi
 cat >"$cups/etc/cupsd.conf" <<EOF
 Listen $cups/run/cups.sock
 LogLevel warn
+MaxJobs 0
 WebInterface No
 Browsing No
 <Location />
@@ -103,7 +104,7 @@ echo pelq >"$work/answers"
 [[ $(lpstat -o pelq | wc -l) == 1 ]] || { echo "print did not hand its job over" >&2; exit 1; }
 
 echo "== print of 32 KB against lp of the same text"
-hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/print.json" \
+hyperfine -N --warmup 3 --runs 60 --export-json "$work/print.json" \
   --prepare "sh -c 'echo pelq > $work/answers'" \
   -n lp "lp -d pelq $work/docs/doc.txt" -n print "$print" >/dev/null
 python3 - "$work/print.json" <<'PY'
