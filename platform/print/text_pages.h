@@ -11,6 +11,10 @@
 // painted, so memory follows a page, not the document. Wrapping looks at a
 // stretch of text about twice a printed line long at a time, so its time
 // follows the text's length however long a line is.
+//
+// FIXME: Qt's PDF engine writes every glyph with a position of its own, the
+// larger part of a short job's time; a writer of our own for the window's
+// one monospaced font (a line a text operator) would make it a fraction.
 
 #include <QFont>
 #include <QFontMetricsF>
