@@ -7,6 +7,10 @@
 
 #include <QJsonObject>
 #include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <memory>
 #include <netinet/in.h>
 #include <regex>
@@ -402,6 +406,137 @@ TEST_F(PrintProcess, APrintServerThatNeverAnswersIsGivenUpOnAndNamed) {
         << name;
     EXPECT_TRUE(dialogs().empty()) << name << ": no dialog of printers it could not list";
   }
+}
+
+// A way to the test's print server that goes mute at the job: it passes
+// every request on, until a client sends a job to a printer ("POST
+// /printers/..."); from then on that connection is held and never answered.
+class MuteAtTheJob {
+ public:
+  MuteAtTheJob(std::string path, std::string upstream) : m_path(std::move(path)), m_upstream(std::move(upstream)) {
+    m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a = address(m_path);
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 16) != 0) return;
+    if (::pipe2(m_stop, O_CLOEXEC) != 0) return;
+    m_thread = std::thread([this] { relay(); });
+  }
+  ~MuteAtTheJob() {
+    if (m_thread.joinable()) {
+      if (::write(m_stop[1], "x", 1) == 1) m_thread.join();
+    }
+    for (int fd : {m_listen, m_stop[0], m_stop[1]}) ::close(fd);
+  }
+  bool ok() const { return m_thread.joinable(); }
+  const std::string& name() const { return m_path; }
+  bool jobHeld() const { return m_held; }
+
+ private:
+  static sockaddr_un address(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    return a;
+  }
+  // A job's document: a request to a printer streamed with no length given,
+  // or one longer than the few hundred bytes of a question about the printer.
+  static bool isJob(std::string_view data) {
+    const std::size_t post = data.find("POST /printers/");
+    if (post == std::string_view::npos) return false;
+    const std::string_view headers = data.substr(post, data.find("\r\n\r\n", post) - post);
+    const std::size_t length = headers.find("Content-Length: ");
+    if (length == std::string_view::npos) return true;
+    return std::atol(std::string(headers.substr(length + 16, 12)).c_str()) > 8192;
+  }
+  struct Pair {
+    int client;
+    int server;
+    bool held = false;
+  };
+  void relay() {
+    std::vector<Pair> pairs;
+    for (;;) {
+      std::vector<pollfd> fds = {{m_stop[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+      for (const Pair& p : pairs) {
+        fds.push_back({p.client, POLLIN, 0});
+        fds.push_back({p.server, static_cast<short>(p.held ? 0 : POLLIN), 0});
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (fds[0].revents != 0) break;
+      if (fds[1].revents & POLLIN) {
+        const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int u = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a = address(m_upstream);
+        if (c >= 0 && ::connect(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          pairs.push_back({c, u});
+        } else {
+          ::close(c);
+          ::close(u);
+        }
+      }
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        Pair& p = pairs[i];
+        char buffer[65536];
+        if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) {
+          const ssize_t n = ::read(p.client, buffer, sizeof buffer);
+          if (n <= 0) {
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+            continue;
+          }
+          if (isJob(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+            p.held = true;
+            m_held = true;
+          }
+          if (!p.held && ::write(p.server, buffer, static_cast<std::size_t>(n)) != n) p.held = true;
+        }
+        if (!p.held && (fds[3 + 2 * i].revents & (POLLIN | POLLHUP))) {
+          const ssize_t n = ::read(p.server, buffer, sizeof buffer);
+          if (n <= 0) {
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+            continue;
+          }
+          if (::write(p.client, buffer, static_cast<std::size_t>(n)) != n) p.held = true;
+        }
+      }
+      std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
+    }
+    for (const Pair& p : pairs) {
+      ::close(p.client);
+      ::close(p.server);
+    }
+  }
+
+  std::string m_path;
+  std::string m_upstream;
+  int m_listen = -1;
+  int m_stop[2] = {-1, -1};
+  std::atomic<bool> m_held{false};
+  std::thread m_thread;
+};
+
+TEST_F(PrintProcess, AServerThatGoesMuteAtTheJobIsGivenUpOnThere) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  withEditor("Dear Sir,\r\n", "C:\\LETTER.TXT");
+  MuteAtTheJob proxy(work + "/proxy.sock", cups.socket().toStdString());
+  ASSERT_TRUE(proxy.ok());
+  env.insert("CUPS_SERVER", QString::fromStdString(proxy.name()));
+  env.insert("PELMORA_PRINT_SERVER_DEADLINE_MS", "500");
+  EXPECT_EQ(runPrint({kPrinter}), 1);
+  EXPECT_TRUE(proxy.jobHeld()) << "print got as far as its job";
+  ASSERT_EQ(dialogs().size(), 1u) << "the printers were listed and the dialog answered";
+  EXPECT_EQ(dialogs()[0]["answer"].toString().toStdString(), kPrinter);
+  EXPECT_EQ(boxes(), (std::vector<pel::test::LoggedBox>{
+                         {"print",
+                          "The print server " + proxy.name() +
+                              " does not answer, so print could not print C:\\LETTER.TXT.",
+                          16}}));
+  // The job was made (Create-Job) before its document was held; libcups
+  // cancels it once its document could not be sent. Nothing reached paper.
+  EXPECT_FALSE(pel::test::exists(cups.output(kPrinter))) << "nothing printed";
+  EXPECT_EQ(cups.jobs(kPrinter, "not-completed"), 0) << "no job left waiting";
 }
 
 // The pages a job's question names, from its text; 0 when it is not one.
