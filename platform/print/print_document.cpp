@@ -138,6 +138,9 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
     result.printer = name.toStdString();
     const std::string folder = QFileInfo(name).absolutePath().toStdString();
     QSaveFile file(name);
+    // A file the user may write in a folder that takes no new file is
+    // written in place, as before.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
       fileFailed(result, noRoomIn(file), folder, result.printer, file.errorString().toStdString());
       return result;
