@@ -18,6 +18,8 @@
 #   bench/tilde_poke.sh     a poke of an 8.3 path in 10,000 names
 #   bench/shell_search.sh   the program search over command lines of 4 KB to
 #                           1 MB, against the shortest
+#   bench/print.sh          print.exe of 32 KB against lp of the same text; a
+#                           20 MB word up to the question before its pages
 #
 #   bench/run.sh [build-dir]          # default: build
 #
@@ -36,7 +38,7 @@ echo "qt: $(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failed=()
-for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke shell_search; do
+for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke shell_search print; do
   script=$here/$bench.sh
   if [[ ! -x $script ]]; then
     echo

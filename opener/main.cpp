@@ -65,6 +65,8 @@ Status openFile(app::LinkControl& text1, const std::string& path) {
   return s;
 }
 
+// Starts the editor with `path` on its command line; its process id, or 0
+// after saying why it could not be started.
 int startEditor(const std::string& path) {
   const pel::shell::DialogFolder userFolder{opener::startedFrom()};
   if (Status entered = opener::enterEditorFolder(); !entered) {
@@ -74,20 +76,48 @@ int startEditor(const std::string& path) {
   pel::Result<std::string> line = opener::editorCommandLine(path);
   pel::Result<int> started = line ? pel::shell::start(*line, pel::shell::WindowStyle::NormalFocus, userFolder)
                                   : pel::Result<int>(line.error());
-  if (!started) return fail("could not start the editor (" + started.error().detail + "): " + reason(started.error()) + ".");
-  return 0;
+  if (!started) {
+    (void)fail("could not start the editor (" + started.error().detail + "): " + reason(started.error()) + ".");
+    return 0;
+  }
+  return *started;
 }
 
-// Waits until the started editor answers the link, then until its splash is over.
-Status waitForEditor(app::LinkControl& text1) {
+// Waits until the started editor answers the link, then, when more is to be
+// sent, until its splash is over. `ended` tells an editor that ended first:
+// it never opened anything, and its own last words are on the terminal (it
+// shares pelmora's). 282 then, or after the wait.
+Status waitForEditor(app::LinkControl& text1, int pid, bool splash, bool& ended) {
+  ended = false;
   Status s;
   for (int waited = 0; waited < EditorStartMs; waited += 100) {
     s = link::open(text1);
     if (s || s.number() != pel::err::NoForeignApplication) break;
+    if (pel::shell::hasEnded(pid)) {
+      // It may have served the link, and gone, in the meantime.
+      s = link::open(text1);
+      ended = !s;
+      break;
+    }
     pause(100);
   }
-  if (s) pause(SplashMs);
+  if (s && splash) pause(SplashMs);
   return s;
+}
+
+// Starts the editor for `first` (empty: a blank page) and waits until it
+// serves the link: 0 then, else 1 after saying why.
+int startAndWait(app::LinkControl& text1, const std::string& first, bool more) {
+  const int pid = startEditor(first);
+  if (pid == 0) return 1;
+  bool ended = false;
+  if (Status answered = waitForEditor(text1, pid, more, ended); !answered) {
+    const std::string what = first.empty() ? "no blank page was opened" : first + " was not opened";
+    if (ended) return fail("could not open the editor: the editor could not start, so " + what + ".");
+    return fail("could not open the editor: the editor it started did not answer, so " + what + ": " +
+                reason(answered.error()) + ".");
+  }
+  return 0;
 }
 
 // How many more windows the editor can open (its room notice); nothing when
@@ -135,7 +165,7 @@ void sayBusyOnce() {
 int blankPage(app::LinkControl& text1) {
   Status s = link::newWindow(text1);
   if (s) return 0;
-  if (s.number() == pel::err::NoForeignApplication) return startEditor("");
+  if (s.number() == pel::err::NoForeignApplication) return startAndWait(text1, "", false);
   return fail("could not ask the editor for a blank page: " + reason(s.error()) + ".");
 }
 
@@ -144,12 +174,7 @@ int openAll(app::LinkControl& text1, const std::vector<std::string>& paths) {
   if (Status s = link::open(text1); s || s.number() != pel::err::NoForeignApplication) {
     return sendAll(text1, paths, 0);
   }
-  if (int failed = startEditor(paths.front())) return failed;
-  if (paths.size() == 1) return 0;
-  if (Status answered = waitForEditor(text1); !answered) {
-    return fail("the editor it started did not answer, so only " + paths.front() + " was opened: " +
-                reason(answered.error()) + ".");
-  }
+  if (int failed = startAndWait(text1, paths.front(), paths.size() > 1)) return failed;
   return sendAll(text1, paths, 1);
 }
 

@@ -5,8 +5,12 @@
 
 #include "dialogs/application.h"
 #include "print_form.h"
+#include "ui/fonts_ahead.h"
 
 int main(int argc, char** argv) {
+  // The pages (and the dialog) need the fonts only after the fetch and the
+  // list of printers: the font configuration is read meanwhile.
+  pel::ui::readFontsAhead();
   pel::dialogs::Application app(argc, argv, "print", "print");
   print::PrintForm form1;
   // Every path of the load event ends the process.

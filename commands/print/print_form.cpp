@@ -19,19 +19,32 @@ void PrintForm::load() {
   if (pel::Status s = link::fetchName(m_text1); !s) return fail(link::fetchFailureMessage(s.number()), 0);
   const std::string caption = m_text1.text();
 
-  const pel::print::Printed printed = pel::print::printDocument({text, caption, kWindowFont});
+  const pel::print::Printed printed = pel::print::printDocument({text, caption, kWindowFont}, askBeforeBigJob);
   switch (printed.outcome) {
     case pel::print::Outcome::Printed:
     case pel::print::Outcome::Cancelled:
       return pel::app::Application::end(0);
+    case pel::print::Outcome::Declined:
+      return pel::app::Application::end(1);
     case pel::print::Outcome::NoPrinter:
       return fail("There is no printer to print " + caption +
                       " on. Set one up in the desktop's printer settings, then choose print again.",
                   dialogs::mb::Exclamation);
+    case pel::print::Outcome::NoRoom:
+      return fail(noRoomMessage(printed.reason), dialogs::mb::Critical);
+    case pel::print::Outcome::ServerMute:
+      return fail(serverMuteMessage(printed.reason, caption), dialogs::mb::Critical);
     case pel::print::Outcome::Failed:
       return fail("print could not print " + caption + " on " + printed.printer + ": " + printed.reason + ".",
                   dialogs::mb::Critical);
   }
+}
+
+bool PrintForm::askBeforeBigJob(int documentPages, int jobPages) {
+  if (jobPages <= AskAbovePages) return true;
+  return dialogs::msgBox(bigJobQuestion(documentPages),
+                         dialogs::mb::YesNo | dialogs::mb::Question | dialogs::mb::DefaultButton2) ==
+         dialogs::Answer::Yes;
 }
 
 void PrintForm::fail(const std::string& text, int icon) {

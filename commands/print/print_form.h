@@ -11,6 +11,10 @@
 //   printed, or Cancel in the print dialog     status 0, nothing shown
 //   a fetch failed (no editor: 282, 286)       save's box, status 1
 //   no printer at all                          a box, status 1
+//   a job of more than 500 pages               asked first (No, the default:
+//                                              nothing printed, status 1)
+//   no room for the job's file                 a box naming the folder, status 1
+//   a print server that does not answer        a box naming it, status 1
 //   the job not taken, or no pages written     a box naming why, status 1
 
 #include <string>
@@ -19,6 +23,19 @@
 
 namespace print {
 
+// A job of more pages than this is printed only when the user says so.
+inline constexpr int AskAbovePages = 500;
+
+inline std::string bigJobQuestion(int pages) {
+  return "The document fills " + std::to_string(pages) + " pages. Print them all?";
+}
+inline std::string noRoomMessage(const std::string& folder) {
+  return "There is not enough room in " + folder + " to make the print job.";
+}
+inline std::string serverMuteMessage(const std::string& server, const std::string& caption) {
+  return "The print server " + server + " does not answer, so print could not print " + caption + ".";
+}
+
 class PrintForm {
  public:
   // The load event: ends the program on every path.
@@ -26,6 +43,7 @@ class PrintForm {
 
  private:
   void fail(const std::string& text, int icon);
+  static bool askBeforeBigJob(int documentPages, int jobPages);
 
   pel::app::LinkControl m_text1;
 };

@@ -1,5 +1,7 @@
 #include "save_form.h"
 
+#include <cstdio>
+
 #include "app/application.h"
 #include "app/clipboard.h"
 #include "app/msgbox.h"
@@ -43,7 +45,7 @@ void SaveForm::load() {
     // The editor learns which program goes on with its save on close. An
     // editor without the item (285) goes on as it was.
     (void)link::handOver(m_text1, *started);
-    return app::Application::end();
+    return app::Application::end(0);
   }
   // A window its load cut at 32,767 bytes is never written over its file:
   // the rest of the file would be lost.
@@ -58,15 +60,21 @@ void SaveForm::load() {
   // The file appears whole or not at all: a failure part way keeps what it held.
   if (Status s = files::replaceContents(caption, bytes); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
-  // cannot be sent, the document is still saved; the window only stays open.
-  (void)link::confirmSaved(m_text1, caption);
-  app::Application::end();
+  // cannot be sent, the document is still saved and the window only stays
+  // open: no box, but the status says that the save was not whole. An editor
+  // without a receipt box (285) takes none, and the save is whole.
+  if (Status s = link::confirmSaved(m_text1, caption); !s && s.number() != pel::err::ForeignApplicationRefused) {
+    std::fprintf(stderr, "save: %s was written, but the editor did not take the receipt (error %d).\n",
+                 caption.c_str(), s.number());
+    return app::Application::end(1);
+  }
+  app::Application::end(0);
 }
 
 void SaveForm::refuseCut(const std::string& path) {
   m_timer1.setEnabled(false);  // as in failure(): the box stays until answered
   app::msgBox(cutMessage(path));
-  app::Application::end();
+  app::Application::end(1);
 }
 
 bool SaveForm::askReplace(const std::string& path) {
@@ -83,7 +91,7 @@ void SaveForm::failure(int number) {
   // here; the ticks during the link waits before have run as ever.
   m_timer1.setEnabled(false);
   app::msgBox(link::fetchFailureMessage(number));
-  app::Application::end();
+  app::Application::end(1);
 }
 
 void SaveForm::tick() {
@@ -101,25 +109,26 @@ void SaveForm::tick() {
   const std::string handOff = pel::codepage::toText(*bytes);
   m_text1.setText(handOff);
   if (handOff.starts_with(link::Untitled)) {
-    (void)startPelstore("pelstore.exe");
-    return closingSteps();
+    const bool started = startPelstore("pelstore.exe").ok();
+    return closingSteps(started);
   }
   if (handOff == "\r\n") return;
   // The clipboard is read only here, where its text is written: a tick that
   // finds nothing to do does not touch the display. The write follows no
   // link another user planted in a shared folder (files::replaceContents).
-  if (files::replaceContents(handOff, lineOf(app::clipboardText()))) app::clearClipboard();
-  closingSteps();
+  const bool written = files::replaceContents(handOff, lineOf(app::clipboardText())).ok();
+  if (written) app::clearClipboard();
+  closingSteps(written);
 }
 
-void SaveForm::closingSteps() {
+void SaveForm::closingSteps(bool done) {
   // Never through a link: the current folder may be shared.
   pel::Result<files::File> marker = files::openOutputNoLinks(kMarkerFile);
   if (!marker) {
     const int n = marker.number();
     app::msgBox("Run-time error '" + std::to_string(n) + "':\r\n\r\n" + pel::errorMessage(n));
   }
-  app::Application::end();
+  app::Application::end(done && marker ? 0 : 1);
 }
 
 }  // namespace save

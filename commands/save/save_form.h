@@ -7,7 +7,8 @@
 // pelstore (the caption is exactly "--UNTITLED--") or writes the text and one
 // CR LF more to the path the caption holds, sends the save receipt, and ends.
 // Any failure stops the timer, shows one message, and ends once the user has
-// answered it.
+// answered it. The status is 0 only when the document was written and the
+// receipt sent, or the window handed to pelstore; 1 after any failure.
 //
 // Tick (only while the load event still waits in a link call, nested inside
 // that wait; never under the load event's message box): the hand-off file
@@ -48,7 +49,9 @@ class SaveForm {
   // to replace it (No, the default: nothing is written, no receipt is sent,
   // and the program ends with 1).
   bool askReplace(const std::string& path);
-  void closingSteps();
+  // Leaves an empty file1.tmp and ends: status 0 when `done` (the tick's
+  // write, or its start of pelstore, went well) and file1.tmp was left.
+  void closingSteps(bool done);
 
   pel::app::LinkControl m_text1;
   pel::app::Timer m_timer1{1000, false};

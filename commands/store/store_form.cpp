@@ -1,5 +1,7 @@
 #include "store_form.h"
 
+#include <cstdio>
+
 #include "ui/application.h"
 #include "os/codepage.h"
 #include "os/files.h"
@@ -67,10 +69,17 @@ void StoreForm::load() {
   }
   // The receipt tells the editor the document is safe on disk, so that it may
   // close a window handed over for a save on close. The file is written
-  // whatever becomes of it: an editor without a receipt box (285), or one
-  // gone since the fetch, leaves nothing for us to do.
-  (void)pel::link::confirmSaved(m_text2, m_text1.text());
-  ui::Application::end();
+  // whatever becomes of it: an editor without a receipt box (285) takes
+  // none; one gone since the fetch leaves the save unfinished (status 1),
+  // with nothing more for us to do.
+  if (pel::Status s = pel::link::confirmSaved(m_text2, m_text1.text());
+      !s && s.number() != pel::err::ForeignApplicationRefused) {
+    std::fprintf(stderr, "pelstore: %s was written, but the editor did not take the receipt (error %d).\n",
+                 m_text1.text().c_str(), s.number());
+    ui::Application::end(1);
+    return;
+  }
+  ui::Application::end(0);
 }
 
 void StoreForm::fail(const pel::Error& e) {
@@ -79,7 +88,7 @@ void StoreForm::fail(const pel::Error& e) {
   } else {
     dialogs::msgBox(CannotSaveMessage, dialogs::mb::OkOnly | dialogs::mb::Exclamation, CannotSaveTitle);
   }
-  ui::Application::end();
+  ui::Application::end(1);
 }
 
 }  // namespace pelstore

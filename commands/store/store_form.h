@@ -10,7 +10,10 @@
 //   send the save receipt (the path written) and end
 //
 // 282 or 286 on the way: "What are you saving? ..." and end, the file
-// untouched; any other error: "Cannot Save (Beta 4)" and end.
+// untouched; any other error: "Cannot Save (Beta 4)" and end. The status is
+// 1 after a failure (a box, or a receipt the editor did not take), 0 when
+// the file was written and the receipt sent, or the user chose to write
+// nothing (Cancel, No).
 
 #include "ui/form.h"
 #include "rules/result.h"

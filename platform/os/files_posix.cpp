@@ -18,6 +18,7 @@
 #include "os/machine.h"
 #include "desktop/start_menu_mirror.h"
 #include "os/host_paths_posix.h"
+#include "os/new_file_beside_posix.h"
 
 namespace pel::files {
 
@@ -40,11 +41,6 @@ std::string parentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 Status writeAll(int fd, std::string_view bytes) {
@@ -197,36 +193,42 @@ struct Replaced {
 };
 
 // Writes a new file beside the target, with `fill` giving its bytes, and
-// renames it over the target once it is on the disk; on any failure the
-// partial file is removed and the target keeps its old content.
+// puts it in the target's place once it is on the disk (new_file_beside_posix.h:
+// it has no name until then, where the file system allows); on any failure
+// the partial file goes and the target keeps its old content.
 Replaced replaceTarget(const Target& t, const std::function<Status(int)>& fill, std::optional<mode_t> mode) {
-  std::string temp = parentOf(t.path) + "/." + baseOf(t.path).substr(0, 64) + ".pel-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    return {fromErrno(e, parentOf(t.path)), folderRefuses(e)};
-  }
+  detail::NewFileBeside made = detail::NewFileBeside::make(t.path);
+  const int fd = made.fd;
+  if (fd < 0) return {fromErrno(made.error, parentOf(t.path)), folderRefuses(made.error)};
+  auto unlinkMade = [&] {
+    if (!made.path.empty()) ::unlink(made.path.c_str());
+  };
   auto fail = [&](Error e) -> Replaced {
     ::close(fd);
-    ::unlink(temp.c_str());
+    unlinkMade();
     return {e};
   };
   if (Status s = fill(fd); !s) return fail(s.error());
   mode_t perms = mode ? *mode : (t.exists ? (t.st.st_mode & 07777) : (0666 & ~processUmask()));
   if (t.exists) perms = keepOwnerAndGroup(fd, t.st, perms);
-  if (::fchmod(fd, perms) != 0) return fail(fromErrno(errno, temp));
-  if (::fsync(fd) != 0) return fail(fromErrno(errno, temp));
+  if (::fchmod(fd, perms) != 0) return fail(fromErrno(errno, parentOf(t.path)));
+  if (::fsync(fd) != 0) return fail(fromErrno(errno, parentOf(t.path)));
+  bool inPlace = false;
+  if (!made.name(t.path, t.exists, inPlace)) {
+    const int e = errno;
+    return fail(fromErrno(e, parentOf(t.path)));
+  }
   if (::close(fd) != 0) {
     const int e = errno;
-    ::unlink(temp.c_str());
-    return {fromErrno(e, temp)};
+    if (!inPlace) unlinkMade();
+    return {fromErrno(e, t.path)};
   }
-  if (::rename(temp.c_str(), t.path.c_str()) != 0) {
+  if (!inPlace && ::rename(made.path.c_str(), t.path.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp.c_str());
+    unlinkMade();
     return {fromErrno(e, t.path), folderRefuses(e)};
   }
-  // The rename itself reaches the disk with the folder.
+  // The new name itself reaches the disk with the folder.
   const int dir = ::open(parentOf(t.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)::fsync(dir);

@@ -1,14 +1,18 @@
 #pragma once
-// Internal to the layer: the desktop's print dialog on a printer, shown, or
-// answered by the answer seam (print_document.h tells how), and its log line.
-// Whether the user chose to print; the printer then holds what was chosen.
+// Internal to the layer: the desktop's print dialog on the default printer,
+// shown, or answered by the answer seam (print_document.h tells how), and its
+// log line. The printer that holds what the user chose, its document named
+// `docName`; none after Cancel, or when the print server stopped answering
+// (server_watch.h).
 
+#include <QString>
 #include <QStringList>
+#include <memory>
 
 class QPrinter;
 
 namespace pel::print {
 
-bool askToPrint(QPrinter& printer, const QStringList& printers);
+std::unique_ptr<QPrinter> askToPrint(const QStringList& printers, const QString& docName);
 
 }  // namespace pel::print

@@ -1,30 +1,64 @@
 #include "print/print_document.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <memory>
 
+#include "print/checked_output.h"
 #include "print/cups_job.h"
 #include "print/print_dialog.h"
+#include "print/server_watch.h"
 #include "print/text_pages.h"
+#include "ui/fonts_ahead.h"
 #include "ui/qt_convert.h"
 
 namespace pel::print {
 namespace {
 
+Printed serverMute() {
+  Printed p;
+  p.outcome = Outcome::ServerMute;
+  p.reason = ServerWatch::instance().server();
+  return p;
+}
+
+// A file of the job that could not be made or written: NoRoom for a full
+// disk, naming `folder`, else Failed with what the file system said.
+void fileFailed(Printed& result, bool noRoom, const std::string& folder, const std::string& path,
+                const std::string& why) {
+  if (noRoom) {
+    result.outcome = Outcome::NoRoom;
+    result.reason = folder;
+  } else {
+    result.outcome = Outcome::Failed;
+    result.reason = "the pages could not be written to " + path + " (" + why + ")";
+  }
+  result.pages = 0;
+}
+
+bool noRoomIn(const QFileDevice& file) { return file.error() == QFileDevice::ResourceError; }
+
 // The pages of the range chosen in the dialog (all of them when none was),
-// written as a PDF to `path`; how many, or 0 with the reason.
-int writePdf(const QPrinter& printer, const Document& document, const QString& path, std::string& reason) {
-  QPdfWriter writer(path);
+// written as a PDF to `file`, every write checked. True when the file holds
+// them all; otherwise `result` says why.
+bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& file, const std::string& folder,
+              const ConfirmPages& confirm, Printed& result) {
+  ui::waitForFonts();
+  CheckedOutput out(file);
+  QPdfWriter writer(&out);
   writer.setPageLayout(printer.pageLayout());
   writer.setTitle(ui::qt::str(document.title));
   writer.setCreator(QStringLiteral("Pelmora print"));
   const TextPages pages(ui::qt::str(document.text), ui::qt::str(document.title), ui::qt::font(document.font),
                         writer);
+  result.documentPages = pages.count();
   int first = 1;
   int last = pages.count();
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -32,23 +66,35 @@ int writePdf(const QPrinter& printer, const Document& document, const QString& p
     last = std::min(last, std::max(first, printer.toPage()));
   }
   if (first > last) {
-    reason = "the pages chosen are not in the document, which has " + std::to_string(pages.count());
-    return 0;
+    result.outcome = Outcome::Failed;
+    result.reason = "the pages chosen are not in the document, which has " + std::to_string(pages.count());
+    return false;
   }
+  if (confirm && !confirm(pages.count(), last - first + 1)) {
+    result.outcome = Outcome::Declined;
+    return false;
+  }
+  const std::string path = file.fileName().toStdString();
   QPainter painter;
   if (!painter.begin(&writer)) {
-    reason = "the pages could not be written to " + path.toStdString();
-    return 0;
+    fileFailed(result, false, folder, path, "the PDF writer could not start");
+    return false;
   }
   for (int n = first; n <= last; ++n) {
     if (n > first) writer.newPage();
     pages.paint(painter, n);
   }
-  if (!painter.end()) {
-    reason = "the pages could not be written to " + path.toStdString();
-    return 0;
+  const bool ended = painter.end();
+  if (!out.finish()) {
+    fileFailed(result, out.noRoom(), folder, path, out.reason());
+    return false;
   }
-  return last - first + 1;
+  if (!ended) {
+    fileFailed(result, false, folder, path, "the PDF writer could not finish");
+    return false;
+  }
+  result.pages = last - first + 1;
+  return true;
 }
 
 std::vector<std::pair<std::string, std::string>> jobOptions(const QPrinter& printer) {
@@ -68,36 +114,67 @@ std::vector<std::pair<std::string, std::string>> jobOptions(const QPrinter& prin
 
 }  // namespace
 
-Printed printDocument(const Document& document) {
-  const QStringList printers = QPrinterInfo::availablePrinterNames();
-  if (printers.isEmpty()) return {Outcome::NoPrinter, {}, 0, "no printer is set up"};
-  QPrinter printer(QPrinter::HighResolution);
+Printed printDocument(const Document& document, const ConfirmPages& confirm) {
+  ServerWatch& watch = ServerWatch::instance();
+  QStringList printers;
+  {
+    const ServerWatch::Guard guard;
+    printers = QPrinterInfo::availablePrinterNames();
+  }
+  if (watch.mute()) return serverMute();
+  if (printers.isEmpty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
   // The dialog offers the document's last name for Print to File
   // ("letter.pdf"); the job itself is titled with the whole caption.
   const std::size_t cut = document.title.find_last_of("\\/:");
-  printer.setDocName(ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
-  if (!askToPrint(printer, printers)) return {Outcome::Cancelled, {}, 0, {}};
+  const std::unique_ptr<QPrinter> printer = askToPrint(
+      printers, ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
+  if (watch.mute()) return serverMute();
+  if (!printer) return {Outcome::Cancelled, {}, 0, 0, {}};
 
   Printed result;
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-    result.printer = printer.outputFileName().toStdString();
-    result.pages = writePdf(printer, document, printer.outputFileName(), result.reason);
-    result.outcome = result.pages > 0 ? Outcome::Printed : Outcome::Failed;
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    // Print to File: the file appears whole, or keeps what it held.
+    const QString name = printer->outputFileName();
+    result.printer = name.toStdString();
+    const std::string folder = QFileInfo(name).absolutePath().toStdString();
+    QSaveFile file(name);
+    // A file the user may write in a folder that takes no new file is
+    // written in place, as before.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+      fileFailed(result, noRoomIn(file), folder, result.printer, file.errorString().toStdString());
+      return result;
+    }
+    if (!writePdf(*printer, document, file, folder, confirm, result)) {
+      file.cancelWriting();
+      return result;
+    }
+    if (!file.commit()) {
+      fileFailed(result, noRoomIn(file), folder, result.printer, file.errorString().toStdString());
+      return result;
+    }
+    result.outcome = Outcome::Printed;
     return result;
   }
-  result.printer = printer.printerName().toStdString();
+  result.printer = printer->printerName().toStdString();
   // The job's file is private to the user and goes when the job has been
   // handed over.
+  const std::string folder = QDir::tempPath().toStdString();
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pelmora-print-XXXXXX.pdf"));
   if (!file.open()) {
-    result.reason = "no file for the pages could be made in " + QDir::tempPath().toStdString();
+    fileFailed(result, noRoomIn(file), folder, folder, file.errorString().toStdString());
+    if (result.outcome == Outcome::Failed) result.reason = "no file for the pages could be made in " + folder;
     return result;
   }
-  file.close();
-  result.pages = writePdf(printer, document, file.fileName(), result.reason);
-  if (result.pages == 0) return result;
-  const CupsJob job = submitToCups(result.printer, file.fileName().toStdString(), document.title, jobOptions(printer));
+  if (!writePdf(*printer, document, file, folder, confirm, result)) return result;
+  CupsJob job;
+  {
+    const ServerWatch::Guard guard;
+    job = submitToCups(result.printer, file.fileName().toStdString(), document.title, jobOptions(*printer));
+  }
+  if (watch.mute()) return serverMute();
   if (job.id == 0) {
+    result.outcome = Outcome::Failed;
     result.reason = job.reason;
     return result;
   }

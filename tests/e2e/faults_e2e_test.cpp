@@ -428,7 +428,8 @@ TEST_F(FaultsOnDisplay, ASaveThatFailsOrIsKilledPartWayKeepsTheFileAndTheWindow)
     const std::string faulted = titledRow ? "save" : "pelstore";
     ASSERT_TRUE(waitFor([&] { return !ended(faulted).empty(); })) << faulted << " ends";
     const bool killed = r.fault == Fault::KilledBeforeRename || r.fault == Fault::KilledAfterRename;
-    EXPECT_EQ(ended(faulted), killed ? "137\n" : "0\n") << "killed by SIGKILL, or ended by itself";
+    EXPECT_EQ(ended(faulted), killed ? "137\n" : r.fault == Fault::None ? "0\n" : "1\n")
+        << "killed by SIGKILL, or ended by itself: 1 after a failure it reported";
 
     std::vector<LogBox> wanted;
     if (r.fault == Fault::FileSizeLimit || r.fault == Fault::FullDisk) {
@@ -612,8 +613,8 @@ TEST_F(Faults, TheEditorKilledWhileClientsWaitEndsThemWithTheirMessage) {
 
   ASSERT_TRUE(save.ended()) << "save does not hang";
   ASSERT_TRUE(store.ended()) << "pelstore does not hang";
-  EXPECT_EQ(save.exitCode(), 0);
-  EXPECT_EQ(store.exitCode(), 0);
+  EXPECT_EQ(save.exitCode(), 1) << "after its box";
+  EXPECT_EQ(store.exitCode(), 1) << "after its box";
   const std::vector<LogBox> boxes = boxesIn(logPath);
   ASSERT_EQ(boxes.size(), 2u) << "one message each";
   for (const LogBox& b : boxes) {

@@ -203,7 +203,7 @@ TEST_F(Install, SetupFillsTheStartMenuFolderAndEveryEntryStartsItsProgram) {
 
   // --- save: no editor, so it says so ---
   answers({"1"});
-  EXPECT_EQ(entry("save.exe"), 0);
+  EXPECT_EQ(entry("save.exe"), 1) << "after its box";
   waitForAdopted();
   std::vector<std::string> saveBoxes;
   for (const QJsonObject& o : logOf("save")) saveBoxes.push_back(jsonText(o["title"]) + ": " + jsonText(o["text"]));

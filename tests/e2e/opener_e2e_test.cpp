@@ -151,8 +151,10 @@ TEST_F(Opener, OptionsAreTakenAsThePeersTakeThemAndStartNothing) {
   EXPECT_FALSE(fs::exists(work + "/a.txt"));
 
   // "--" ends the options: the stand-in editor is started with the file "-h".
+  // It ends without serving the link, which pelmora tells.
   const Ran run = runPelmora({"--", "-h"}, work, env, bin + "/pelmora");
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("the editor could not start"), std::string::npos) << run.err;
   ASSERT_TRUE(waitFor([&] { return !readFile(noted).empty(); }));
   EXPECT_EQ(readFile(noted), dos(work + "/-h") + "\n")
       << "no editor was started for the words before";
@@ -190,6 +192,31 @@ TEST_F(Opener, AFileWhoseNameADosNameCannotHoldOpensAndSaves) {
     ASSERT_TRUE(save.start(pel::test::medium("save.exe"), {}, work, env));
     ASSERT_TRUE(save.ended());
     EXPECT_EQ(readFile(host), std::string("text of ") + r.name + "\r\n");
+  }
+}
+
+// An editor that ends before it serves the link opened nothing: with no
+// display, the real editor's own last words are on pelmora's standard error
+// (they share it), then pelmora's, and the status is 1.
+TEST_F(Opener, AnEditorThatEndsBeforeItServesTheLinkIsToldAndTheStatusIs1) {
+  QProcessEnvironment noDisplay = env;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay.remove(name);
+  writeFile(work + "/letter.txt", "Dear Sir,");
+  struct Row {
+    const char* name;
+    QStringList args;
+    std::string says;
+  } rows[] = {
+      {"a file", {"letter.txt"}, "the editor could not start, so " + dos(work + "/letter.txt") + " was not opened."},
+      {"a blank page", {}, "the editor could not start, so no blank page was opened."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Ran run = runPelmora(r.args, work, noDisplay);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("xcb"), std::string::npos) << "the editor's own words:\n" << run.err;
+    EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    EXPECT_LT(run.err.find("xcb"), run.err.find(r.says)) << "the editor's words come first";
   }
 }
 

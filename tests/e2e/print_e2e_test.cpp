@@ -6,9 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <memory>
+#include <netinet/in.h>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core_app.h"
@@ -23,6 +34,7 @@
 #include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
+#include "xdo.h"
 
 namespace {
 
@@ -78,10 +90,19 @@ class PrintProcess : public ::testing::Test {
   }
 
   // Runs print.exe of the medium with these answers to its end; its status.
-  int runPrint(const std::vector<std::string>& answers) {
+  // With a `wrapper`, that program runs print.exe (its path the last
+  // argument).
+  int runPrint(const std::vector<std::string>& answers, const std::string& wrapper = {},
+               QStringList wrapperArgs = {}) {
     pel::test::writeUiScript(work + "/answers", answers);
     pel::test::TestProcess print;
-    EXPECT_TRUE(print.start(pel::test::medium("print.exe"), {}, work, env));
+    const std::string exe = pel::test::medium("print.exe");
+    if (wrapper.empty()) {
+      EXPECT_TRUE(print.start(exe, {}, work, env));
+    } else {
+      wrapperArgs << QString::fromStdString(exe);
+      EXPECT_TRUE(print.start(wrapper, wrapperArgs, work, env));
+    }
     EXPECT_TRUE(print.ended()) << "print ends by itself";
     EXPECT_FALSE(print.crashed());
     return print.exitCode();
@@ -259,6 +280,351 @@ TEST_F(PrintProcess, TheEditorsMostRecentDocument) {
   EXPECT_EQ(lines.back(), "Page 1 of 1");
   EXPECT_TRUE(editor.running()) << "the editor goes on";
   EXPECT_EQ(readFile(work + "/letter.txt"), "Dear Sir,\r\nthe invoice\tis attached.\r\n") << "nothing written";
+}
+
+// A document of `lines` numbered lines, each short.
+std::string numberedLines(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + " of the report.\r\n";
+  return text;
+}
+
+// Whether this test may give print a file system of its own: a small tmpfs
+// in a private mount namespace (root, or a kernel that lets users have one).
+bool privateMountsWork() {
+  int code = -1;
+  pel::test::run("unshare", {"-m", "true"}, QProcessEnvironment::systemEnvironment(), 10000, &code);
+  return code == 0;
+}
+
+// The shell words that run print.exe (the last argument) with a tmpfs of
+// `size` mounted on `folder` in a mount namespace of its own, filled first
+// when `fill`; what the folder holds once print has ended is written to
+// `listing`.
+QStringList inSmallFolder(const std::string& folder, const std::string& size, bool fill, const std::string& listing) {
+  const std::string script =
+      "mount -t tmpfs -o size=" + size + " pelmora-small \"$0\" || exit 90\n" +
+      (fill ? "cat /dev/zero > \"$0/filler\" 2>/dev/null\n" : "") +
+      "\"$2\"\ncode=$?\nls -A \"$0\" > \"$1\"\nexit $code\n";
+  return {"-m", "--propagation", "private", "sh", "-c", QString::fromStdString(script), QString::fromStdString(folder),
+          QString::fromStdString(listing)};
+}
+
+TEST_F(PrintProcess, AJobThatCannotBeMadeWholeIsNeverSent) {
+  if (!privateMountsWork()) GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)";
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  const std::string caption = "C:\\REPORT.TXT";
+  // About sixty pages: a PDF of some hundred kilobytes.
+  withEditor(numberedLines(4000), caption);
+  const std::string small = work + "/small";
+  root.makeFolder(small);
+  // Qt's runtime folder stays out of the small one.
+  const std::string runtime = work + "/runtime";
+  root.makeFolder(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  struct Row {
+    const char* name;
+    bool fill;                // the tmpfs full before print starts
+    bool toFile;              // Print to File into it, else a job made in TMPDIR
+  };
+  const std::vector<Row> rows = {
+      {"TMPDIR with 40 KB free", false, false},
+      {"TMPDIR full outright", true, false},
+      {"Print to File into a folder with 40 KB free", false, true},
+  };
+  for (const Row& r : rows) {
+    writeFile(work + "/ui.log", "");
+    QProcessEnvironment e = env;
+    e.insert("TMPDIR", QString::fromStdString(r.toFile ? work : small));
+    e.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    std::swap(env, e);
+    const std::string answer = r.toFile ? "file:" + small + "/report.pdf" : kPrinter;
+    const int code = runPrint({answer}, "/usr/bin/unshare", inSmallFolder(small, "40k", r.fill, work + "/listing"));
+    std::swap(env, e);
+    EXPECT_EQ(code, 1) << r.name;
+    EXPECT_EQ(boxes(), (std::vector<pel::test::LoggedBox>{
+                           {"print", "There is not enough room in " + small + " to make the print job.", 16}}))
+        << r.name;
+    EXPECT_EQ(cups.jobs(kPrinter, "all"), 0) << r.name << ": no job sent";
+    EXPECT_EQ(readFile(work + "/listing"), r.fill ? "filler\n" : "") << r.name << ": nothing of the job is left";
+  }
+}
+
+// A socket that takes connections and never answers: on the loopback (a
+// port), or a socket file.
+class MuteServer {
+ public:
+  explicit MuteServer(const std::string& socketPath = {}) {
+    if (socketPath.empty()) {
+      m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t length = sizeof a;
+      if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 64) == 0 &&
+          ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+        m_name = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+      }
+    } else {
+      m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      socketPath.copy(a.sun_path, sizeof a.sun_path - 1);
+      if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 64) == 0) m_name = socketPath;
+    }
+  }
+  ~MuteServer() { ::close(m_fd); }
+  // CUPS_SERVER for it; empty when it could not listen.
+  const std::string& name() const { return m_name; }
+
+ private:
+  int m_fd = -1;
+  std::string m_name;
+};
+
+TEST_F(PrintProcess, APrintServerThatNeverAnswersIsGivenUpOnAndNamed) {
+  withEditor("Dear Sir,\r\n", "C:\\LETTER.TXT");
+  const std::vector<std::pair<const char*, std::string>> rows = {
+      {"on a port of the loopback", {}},
+      {"on a socket file", work + "/mute.sock"},
+  };
+  for (const auto& [name, path] : rows) {
+    MuteServer mute(path);
+    ASSERT_FALSE(mute.name().empty()) << name;
+    writeFile(work + "/ui.log", "");
+    const QProcessEnvironment kept = env;
+    env.insert("CUPS_SERVER", QString::fromStdString(mute.name()));
+    // The deadline is 10 s; the test's is shorter, as the variable allows.
+    env.insert("PELMORA_PRINT_SERVER_DEADLINE_MS", "500");
+    EXPECT_EQ(runPrint({kPrinter}), 1) << name;
+    env = kept;
+    EXPECT_EQ(boxes(), (std::vector<pel::test::LoggedBox>{
+                           {"print",
+                            "The print server " + mute.name() +
+                                " does not answer, so print could not print C:\\LETTER.TXT.",
+                            16}}))
+        << name;
+    EXPECT_TRUE(dialogs().empty()) << name << ": no dialog of printers it could not list";
+  }
+}
+
+// A way to the test's print server that goes mute at the job: it passes
+// every request on, until a client sends a job to a printer ("POST
+// /printers/..."); from then on that connection is held and never answered.
+class MuteAtTheJob {
+ public:
+  MuteAtTheJob(std::string path, std::string upstream) : m_path(std::move(path)), m_upstream(std::move(upstream)) {
+    m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a = address(m_path);
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 16) != 0) return;
+    if (::pipe2(m_stop, O_CLOEXEC) != 0) return;
+    m_thread = std::thread([this] { relay(); });
+  }
+  ~MuteAtTheJob() {
+    if (m_thread.joinable()) {
+      if (::write(m_stop[1], "x", 1) == 1) m_thread.join();
+    }
+    for (int fd : {m_listen, m_stop[0], m_stop[1]}) ::close(fd);
+  }
+  bool ok() const { return m_thread.joinable(); }
+  const std::string& name() const { return m_path; }
+  bool jobHeld() const { return m_held; }
+
+ private:
+  static sockaddr_un address(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    return a;
+  }
+  // A job's document: a request to a printer streamed with no length given,
+  // or one longer than the few hundred bytes of a question about the printer.
+  static bool isJob(std::string_view data) {
+    const std::size_t post = data.find("POST /printers/");
+    if (post == std::string_view::npos) return false;
+    const std::string_view headers = data.substr(post, data.find("\r\n\r\n", post) - post);
+    const std::size_t length = headers.find("Content-Length: ");
+    if (length == std::string_view::npos) return true;
+    return std::atol(std::string(headers.substr(length + 16, 12)).c_str()) > 8192;
+  }
+  struct Pair {
+    int client;
+    int server;
+    bool held = false;
+  };
+  void relay() {
+    std::vector<Pair> pairs;
+    for (;;) {
+      std::vector<pollfd> fds = {{m_stop[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+      for (const Pair& p : pairs) {
+        fds.push_back({p.client, POLLIN, 0});
+        fds.push_back({p.server, static_cast<short>(p.held ? 0 : POLLIN), 0});
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (fds[0].revents != 0) break;
+      if (fds[1].revents & POLLIN) {
+        const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int u = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a = address(m_upstream);
+        if (c >= 0 && ::connect(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          pairs.push_back({c, u});
+        } else {
+          ::close(c);
+          ::close(u);
+        }
+      }
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        Pair& p = pairs[i];
+        char buffer[65536];
+        if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) {
+          const ssize_t n = ::read(p.client, buffer, sizeof buffer);
+          if (n <= 0) {
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+            continue;
+          }
+          if (isJob(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+            p.held = true;
+            m_held = true;
+          }
+          if (!p.held && ::write(p.server, buffer, static_cast<std::size_t>(n)) != n) p.held = true;
+        }
+        if (!p.held && (fds[3 + 2 * i].revents & (POLLIN | POLLHUP))) {
+          const ssize_t n = ::read(p.server, buffer, sizeof buffer);
+          if (n <= 0) {
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+            continue;
+          }
+          if (::write(p.client, buffer, static_cast<std::size_t>(n)) != n) p.held = true;
+        }
+      }
+      std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
+    }
+    for (const Pair& p : pairs) {
+      ::close(p.client);
+      ::close(p.server);
+    }
+  }
+
+  std::string m_path;
+  std::string m_upstream;
+  int m_listen = -1;
+  int m_stop[2] = {-1, -1};
+  std::atomic<bool> m_held{false};
+  std::thread m_thread;
+};
+
+TEST_F(PrintProcess, AServerThatGoesMuteAtTheJobIsGivenUpOnThere) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  withEditor("Dear Sir,\r\n", "C:\\LETTER.TXT");
+  MuteAtTheJob proxy(work + "/proxy.sock", cups.socket().toStdString());
+  ASSERT_TRUE(proxy.ok());
+  env.insert("CUPS_SERVER", QString::fromStdString(proxy.name()));
+  env.insert("PELMORA_PRINT_SERVER_DEADLINE_MS", "500");
+  EXPECT_EQ(runPrint({kPrinter}), 1);
+  EXPECT_TRUE(proxy.jobHeld()) << "print got as far as its job";
+  ASSERT_EQ(dialogs().size(), 1u) << "the printers were listed and the dialog answered";
+  EXPECT_EQ(dialogs()[0]["answer"].toString().toStdString(), kPrinter);
+  EXPECT_EQ(boxes(), (std::vector<pel::test::LoggedBox>{
+                         {"print",
+                          "The print server " + proxy.name() +
+                              " does not answer, so print could not print C:\\LETTER.TXT.",
+                          16}}));
+  // The job was made (Create-Job) before its document was held; libcups
+  // cancels it once its document could not be sent. Nothing reached paper.
+  EXPECT_FALSE(pel::test::exists(cups.output(kPrinter))) << "nothing printed";
+  EXPECT_EQ(cups.jobs(kPrinter, "not-completed"), 0) << "no job left waiting";
+}
+
+// The pages a job's question names, from its text; 0 when it is not one.
+int pagesAsked(const std::string& text) {
+  std::smatch m;
+  static const std::regex question("The document fills ([0-9]+) pages\\. Print them all\\?");
+  return std::regex_match(text, m, question) ? std::stoi(m[1]) : 0;
+}
+
+TEST_F(PrintProcess, AJobOfMoreThan500PagesIsAskedFirstAndNoPrintsNothing) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  // About 570 pages.
+  withEditor(numberedLines(40000), "C:\\LONG.TXT");
+  EXPECT_EQ(runPrint({kPrinter, "7"}), 1) << "No";
+  std::vector<pel::test::LoggedBox> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].buttons, 4 + 32 + 256) << "Yes and No, No the default, a question";
+  const int pages = pagesAsked(shown[0].text);
+  EXPECT_GT(pages, 500) << shown[0].text;
+  EXPECT_EQ(cups.jobs(kPrinter, "all"), 0) << "No prints nothing";
+
+  writeFile(work + "/ui.log", "");
+  EXPECT_EQ(runPrint({kPrinter, "6"}), 0) << "Yes";
+  ASSERT_EQ(boxes().size(), 1u);
+  ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, 1));
+  std::vector<std::string> printed = split(cups.pagesText(kPrinter), '\f');
+  while (!printed.empty() && pageLines(printed.back()).empty()) printed.pop_back();
+  ASSERT_EQ(static_cast<int>(printed.size()), pages);
+  EXPECT_EQ(pageLines(printed.back()).back(), "Page " + std::to_string(pages) + " of " + std::to_string(pages));
+  EXPECT_EQ(pageLines(printed.back()).end()[-2], "Line 40000 of the report.");
+}
+
+// A paste of a million short lines prints with the memory of a page or so,
+// not of the document: its peak resident set, as the kernel counts it.
+TEST_F(PrintProcess, AMillionLinesPrintInBoundedMemory) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  std::string text;
+  text.reserve(3000000);
+  for (int i = 0; i < 1000000; ++i) text += "x\r\n";
+  withEditor(text, "C:\\PASTE.TXT");
+  const std::string pdf = work + "/paste.pdf";
+  const std::string peak = work + "/peak";
+  EXPECT_EQ(runPrint({"file:" + pdf, "6"}, "/usr/bin/time", {"-f", "%M", "-o", QString::fromStdString(peak)}), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_GT(pagesAsked(boxes()[0].text), 10000) << boxes()[0].text;
+  EXPECT_GT(pel::test::readFile(pdf).size(), 100000u) << "the pages were written";
+  const std::string measured = readFile(peak);
+  ASSERT_FALSE(measured.empty()) << "time(1) wrote the peak";
+  const long kilobytes = std::stol(measured);
+  EXPECT_LT(kilobytes, 150 * 1024) << "peak resident set of print, in KB";
+  RecordProperty("peak_kb", std::to_string(kilobytes));
+}
+
+// As a person meets it: the desktop's print dialog on a real display, Enter
+// to print on the default printer, then the question, Enter for its default
+// button, No: nothing printed.
+TEST_F(PrintProcess, TheQuestionOnARealDisplayTakesNoByDefault) {
+  pel::test::XServer x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
+  pel::test::Xdo xdo(x.display());
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  ASSERT_TRUE(cups.setDefault(kPrinter));
+  withEditor(numberedLines(40000), "C:\\LONG.TXT");
+  QProcessEnvironment e = env;
+  e.remove("PELMORA_UI_SCRIPT");
+  e.remove("QT_QPA_PLATFORM");
+  e.insert("DISPLAY", x.display());
+  pel::test::TestProcess print;
+  ASSERT_TRUE(print.start(pel::test::medium("print.exe"), {}, work, e));
+  const std::string dialog = xdo.windowNamed("^Print$", 200);  // a guard only
+  ASSERT_FALSE(dialog.empty()) << "the print dialog shows";
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(dialog)});
+  xdo.run({"key", "Return"});
+  const std::string box = xdo.windowNamed("^print$", 300);
+  ASSERT_FALSE(box.empty()) << "the question shows";
+  xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
+  xdo.run({"key", "Return"});
+  ASSERT_TRUE(print.ended());
+  EXPECT_EQ(print.exitCode(), 1);
+  ASSERT_EQ(dialogs().size(), 1u);
+  EXPECT_EQ(dialogs()[0]["answer"].toString().toStdString(), kPrinter);
+  const std::vector<pel::test::LoggedBox> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GT(pagesAsked(shown[0].text), 500) << shown[0].text;
+  const std::vector<QJsonObject> logged = pel::test::uiLogLinesOf(work + "/ui.log", "print");
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back()["answer"].toInt(), 7) << "No";
+  EXPECT_EQ(cups.jobs(kPrinter, "all"), 0);
 }
 
 }  // namespace

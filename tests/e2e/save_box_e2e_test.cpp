@@ -76,7 +76,7 @@ TEST(SaveBox, StaysUntilAnsweredAndTheTickRoutineDoesNothingMeanwhile) {
     xdo.run({"key", "Return"});
     ASSERT_TRUE(save.ended()) << r.name << ": save ends once the box is answered";
     EXPECT_FALSE(save.crashed()) << r.name;
-    EXPECT_EQ(save.exitCode(), 0) << r.name;
+    EXPECT_EQ(save.exitCode(), 1) << r.name << ": 1 after the failure it reported";
     EXPECT_EQ(readFile(log),
               R"({"kind":"msgbox","program":"save","title":"save","text":"There does not seem to be a document )"
               R"(open. If there is, please report the bug and the error #282.","buttons":0,"answer":1})"

@@ -383,7 +383,7 @@ TEST_F(SaveWithStandIn, AFailedWriteShowsTheSecondMessageAndSendsNoReceipt) {
     writeFile(work + "/ui.log", "");
     r.prepare();
     editor.setWindow(r.text, dos(r.path));
-    EXPECT_EQ(runSave({}, r.inChild), 0) << r.name;
+    EXPECT_EQ(runSave({}, r.inChild), 1) << r.name << ": after its box";
     EXPECT_EQ(boxes(), std::vector<std::string>{unknownError(r.number)}) << r.name;
     if (r.left) {
       EXPECT_EQ(readFile(r.path), *r.left) << r.name << ": the file is unchanged";
@@ -421,7 +421,7 @@ TEST_F(SaveWithStandIn, PelstoreThatCannotBeStartedIsAnUnknownError) {
   // Nor anywhere else save looks: its current directory, the Windows folders, PATH.
   env.insert("PATH", QString::fromStdString(work + "/empty"));
   editor.setWindow("some text", "--UNTITLED--");
-  EXPECT_EQ(runSave(), 0);
+  EXPECT_EQ(runSave(), 1) << "after its box";
   EXPECT_EQ(boxes(), std::vector<std::string>{unknownError(53)});
 }
 
@@ -429,7 +429,7 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   editor.holdNudge();
   env.insert("PELMORA_LINK_TIMEOUT_MS", "300");
   writeFile(work + "/file2.tmp", "\r\n");
-  EXPECT_EQ(runSave(), 0);
+  EXPECT_EQ(runSave(), 1) << "after its box";
   editor.release();
   EXPECT_EQ(boxes(), std::vector<std::string>{editorMissing(286)});
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
@@ -457,7 +457,7 @@ TEST(SaveWithoutEditor, SaysSoWith282AndEnds) {
       pel::test::ProgramEnv(root).bus(bus.address()).offscreen().uiLog(work + "/ui.log").uiScript(work + "/answers");
   SaveRun run = startProgram(pel::test::medium("save.exe"), {}, work, env);
   ASSERT_TRUE(run.ended());
-  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.exitCode(), 1) << "after its box";
   EXPECT_EQ(lines(readFile(work + "/ui.log")), std::vector<std::string>{editorMissing(282)});
   EXPECT_FALSE(exists(work + "/file1.tmp"));
 }
@@ -524,7 +524,8 @@ TEST_F(SaveWithStandIn, ATickDuringTheWaitWorksFromTheHandOffFile) {
     }
     e.release();
     ASSERT_TRUE(run.ended()) << r.name;
-    EXPECT_EQ(run.exitCode(), 0) << r.name;
+    // 1 only where the tick's write failed (a path it cannot open).
+    EXPECT_EQ(run.exitCode(), r.ends && !r.pelstore && !r.handedBytes ? 1 : 0) << r.name;
     std::vector<std::string> calls = e.calls();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
     if (r.ends) {
@@ -572,7 +573,7 @@ TEST_F(SaveWithStandIn, ClosingStepsThatFailReportTheErrorAndEnd) {
   EXPECT_TRUE(run.ended()) << "the tick ends save while it waits";
   editor.release();
   ::chmod(work.c_str(), 0755);
-  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.exitCode(), 1) << "after its box";
   EXPECT_FALSE(exists(work + "/file1.tmp"));
   EXPECT_EQ(lines(readFile(seam + "/ui.log")),
             std::vector<std::string>{boxLine("Run-time error '70':\\r\\n\\r\\nPermission denied")});

@@ -61,12 +61,13 @@ class StartMenuSave : public ::testing::Test {
               .without({"PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
   }
 
-  // Runs the Start-menu copy of save in the Start-menu folder to its end.
-  void runSave() {
+  // Runs the Start-menu copy of save in the Start-menu folder to its end;
+  // its status (0 when it did its part, 1 after a failure it reported).
+  int runSave() {
     pel::test::TestProcess save;
-    ASSERT_TRUE(save.start(startMenu + "/save.exe", {}, startMenu, env));
-    ASSERT_TRUE(save.ended()) << "save ends by itself";
-    EXPECT_EQ(save.exitCode(), 0);
+    EXPECT_TRUE(save.start(startMenu + "/save.exe", {}, startMenu, env));
+    EXPECT_TRUE(save.ended()) << "save ends by itself";
+    return save.exitCode();
   }
 
   pel::test::TempRoot root;
@@ -127,7 +128,7 @@ TEST_F(StartMenuSave, PelstoreNotFoundBesideSaveIsStartedFromTheInstallDirectory
     if (r.startIni) writeFile(startMenu + "/start.ini", *r.startIni);
     if (r.besideSave) standIn(beside, "beside");
 
-    runSave();
+    EXPECT_EQ(runSave(), r.started ? 0 : 1) << r.name;
     if (r.started) {
       ASSERT_TRUE(waitFor([&] { return !readFile(record).empty(); })) << r.name << ": a pelstore is started";
       EXPECT_EQ(readFile(record), std::string(r.started) + " style 1 arguments 0 in " + startMenu + "\n") << r.name;
@@ -153,7 +154,7 @@ TEST_F(StartMenuSave, TheRealPelstoreOfTheInstallDirectorySavesTheUntitledWindow
   const std::string chosen = work + "/chosen.txt";
   writeFile(seam + "/answers", dos(chosen) + "\n");
 
-  runSave();
+  EXPECT_EQ(runSave(), 0);
   ASSERT_TRUE(waitFor([&] {
     return !pel::test::uiLogLinesOf(seam + "/ui.log", "pelstore").empty() && QFile::exists(chosen.c_str());
   })) << readFile(seam + "/ui.log");

@@ -230,7 +230,7 @@ TEST(SecurityOtherUser, ACallerRunningAsAnotherUserIsRefusedAndChangesNothing) {
   // The real save as the other user: the editor runs as another user, so it
   // is no editor for this one (282), and nothing is sent to it.
   Outcome save = runCommand(setpriv, user.as({QString::fromStdString(pel::test::medium("save.exe"))}), asOther, open);
-  EXPECT_EQ(save.exitCode, 0);
+  EXPECT_EQ(save.exitCode, 1) << "after its 282 box";
   QFile log(QString::fromStdString(open + "/ui.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QJsonObject line = QJsonDocument::fromJson(log.readAll().trimmed()).object();

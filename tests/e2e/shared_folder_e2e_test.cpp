@@ -276,7 +276,7 @@ TEST_F(SharedLinks, SaveNeverWritesThroughAnotherUsersLinkWhateverTheSetting) {
       pel::test::TestProcess save;
       ASSERT_TRUE(save.start(programs + "/save.exe", {}, work, env));
       ASSERT_TRUE(save.ended());
-      EXPECT_EQ(save.exitCode(), 0);
+      EXPECT_EQ(save.exitCode(), r.refused ? 1 : 0) << "1 after the failure it reported";
       EXPECT_TRUE(isLink(path)) << "the link stays a link";
       if (r.refused) {
         EXPECT_EQ(boxes(), std::vector<LoggedBox>{kUnknown70});

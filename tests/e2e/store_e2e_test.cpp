@@ -287,7 +287,7 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
     ASSERT_TRUE(link->tryCommand("?GetFileName").ok());
     const std::set<std::string> wantedFiles = filesIn(storeDir);
 
-    EXPECT_EQ(runStore(c.answers, {}, c.readOnly), 0);
+    EXPECT_EQ(runStore(c.answers, {}, c.readOnly), c.message ? 1 : 0) << "1 after a failure it reported";
 
     EXPECT_EQ(filesIn(storeDir), wantedFiles) << "no file appears or goes";
     if (c.before) {
@@ -303,7 +303,7 @@ TEST_F(StoreProcess, CancelSendsNothingAndAFailedWriteLeavesTheFile) {
 // --- without an editor -------------------------------------------------------
 
 TEST_F(StoreProcess, WithoutAnEditorTheDialogComesFirstThenTheMessageAndNoFile) {
-  EXPECT_EQ(runStore({"C:\\My Documents\\nobody.txt"}), 0);
+  EXPECT_EQ(runStore({"C:\\My Documents\\nobody.txt"}), 1);
   expectDialogAndBox("C:\\My Documents\\nobody.txt", LoggedBox{"pelstore", kNotOpen, 0});
   EXPECT_FALSE(exists(storeDir + "/nobody.txt"));
 }
@@ -401,7 +401,7 @@ TEST_F(StoreProcess, TheReceiptFollowsOnlyASuccessfulWrite) {
     if (!c.answers) env.insert("PELMORA_LINK_TIMEOUT_MS", "300");
 
     std::unique_ptr<QProcess> p = launchStore({path}, {}, c.readOnly);
-    EXPECT_EQ(finish(*p, c.answers), 0);
+    EXPECT_EQ(finish(*p, c.answers), c.message ? 1 : 0) << "1 after a failure it reported";
     env.remove("PELMORA_LINK_TIMEOUT_MS");
 
     if (c.notes) {

@@ -142,6 +142,12 @@ bool PrintServer::addPrinter(const std::string& name) {
   return code == 0;
 }
 
+bool PrintServer::setDefault(const std::string& name) {
+  int code = -1;
+  client("lpadmin", {"-d", QString::fromStdString(name)}, &code);
+  return code == 0;
+}
+
 bool PrintServer::reject(const std::string& name) {
   int code = -1;
   client("cupsreject", {QString::fromStdString(name)}, &code);

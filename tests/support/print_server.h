@@ -35,6 +35,8 @@ class PrintServer {
 
   // A printer that takes jobs and writes their pages to output(name).
   bool addPrinter(const std::string& name);
+  // The server's default printer, the one the print dialog opens on.
+  bool setDefault(const std::string& name);
   // The printer stops taking jobs (cupsreject).
   bool reject(const std::string& name);
   // The jobs of the printer in that state ("completed", "not-completed",

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# print.exe's figures against `lp` of the same text, side by side in one run,
+# on a print server of the run's own (cupsd in a folder of its own, a queue
+# whose device is a file; the queue is stopped, so that no job is worked on
+# while the others are timed: each client ends once the server holds its job):
+#   1. print of a 32 KB document of the running editor's window (the fetch
+#      over the link, the pages laid out, the PDF written and checked, the job
+#      handed over), the print dialog answered by the answer seam, against
+#      `lp -d` of the same text as a file (target: median ratio <= 3)
+#   2. print of a single word of 20 MB up to the question before its 2,946
+#      pages (fetched from a stand-in editor that answers at once, the pages
+#      laid out and counted, the question declined): target under 10 s
+#
+#   bench/print.sh [build-dir]        # default: build
+#
+# Needs cupsd and lp (apt-get install cups cups-client), dbus-daemon and
+# hyperfine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
+cupsd=$(PATH=/usr/sbin:/sbin:$PATH command -v cupsd) || { echo "cupsd is missing (apt-get install cups)" >&2; exit 1; }
+command -v lp >/dev/null || { echo "lp is missing (apt-get install cups-client)" >&2; exit 1; }
+for p in medium/pelhost.exe medium/print.exe bench/save_standin_bench; do
+  [[ -x $build/$p ]] || { echo "no $build/$p: build it first" >&2; exit 1; }
+done
+
+. "$here/common.sh"
+
+# The print server of the run's own.
+cups=$work/cups
+mkdir -p "$cups"/{etc,spool,cache,run,out}
+chmod 755 "$work" "$cups"
+if [[ $(id -u) == 0 ]]; then
+  user="SystemGroup root"
+else
+  user="User $(id -un)
+Group $(id -gn)
+SystemGroup $(id -gn)"
+fi
+cat >"$cups/etc/cupsd.conf" <<EOF
+Listen $cups/run/cups.sock
+LogLevel warn
+MaxJobs 0
+WebInterface No
+Browsing No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+EOF
+cat >"$cups/etc/cups-files.conf" <<EOF
+FileDevice Yes
+ServerRoot $cups/etc
+RequestRoot $cups/spool
+CacheDir $cups/cache
+StateDir $cups/run
+TempDir $cups/spool
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+ErrorLog $cups/error_log
+AccessLog $cups/access_log
+PageLog $cups/page_log
+$user
+EOF
+"$cupsd" -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" &
+server=$!
+pids+=("$server")
+export CUPS_SERVER=$cups/run/cups.sock
+for _ in $(seq 200); do lpstat -r >/dev/null 2>&1 && break; sleep 0.05; done
+lpadmin -p pelq -E -v "file://$cups/out/pelq.pdf" -P "$here/../tests/support/print_server.ppd"
+cupsdisable pelq
+
+private_bus
+export PELMORA_ROOT=$work/root QT_QPA_PLATFORM=offscreen PELMORA_UI_SCRIPT=$work/answers
+unset PELMORA_UI_LOG PELMORA_LINK_TIMEOUT_MS PRINTER LPDEST
+mkdir -p "$work/docs"
+cd "$work/docs"
+
+# A document of 32767 bytes: lines of text ended by CR LF.
+python3 - "$work/docs/doc.txt" <<'PY'
+import sys
+line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
+data = (line * (32767 // len(line) + 1))[:32767]
+open(sys.argv[1], "wb").write(data)
+PY
+doc="Z:$work/docs/doc.txt"
+
+bus() { busctl --address="$DBUS_SESSION_BUS_ADDRESS" "$@"; }
+topic() { bus call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic "$@"; }
+
+"$build/medium/pelhost.exe" "$doc" 2>/dev/null &
+editor=$!
+pids+=("$editor")
+wait_for_name org.pelmora.dde.Pelhost
+sleep 4.5  # the splash passes and the document's window opens
+topic Poke ss text2 '?' >/dev/null
+topic Poke ss text2 '?GetFileName' >/dev/null
+[[ $(topic Request s text1) == "s \"$doc\"" ]] || { echo "the editor did not open $doc" >&2; exit 1; }
+
+print="$build/medium/print.exe"
+echo pelq >"$work/answers"
+"$print"
+[[ $(lpstat -o pelq | wc -l) == 1 ]] || { echo "print did not hand its job over" >&2; exit 1; }
+
+echo "== print of 32 KB against lp of the same text"
+hyperfine -N --warmup 3 --runs 60 --export-json "$work/print.json" \
+  --prepare "sh -c 'echo pelq > $work/answers'" \
+  -n lp "lp -d pelq $work/docs/doc.txt" -n print "$print" >/dev/null
+python3 - "$work/print.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+ours, base = r["print"], r["lp"]
+q = ours["median"] / base["median"]
+print(f"print: median {ours['median']*1000:.1f} ms (mean {ours['mean']*1000:.1f}); "
+      f"lp: median {base['median']*1000:.1f} ms (mean {base['mean']*1000:.1f}); "
+      f"ratio {q:.2f} (target <= 3) {'ok' if q <= 3 else 'MISSED'}")
+PY
+
+echo "== the pages of a single word of 20 MB"
+# More than a window loads from a file: a stand-in of the editor that answers
+# at once (save_standin_bench) holds it, in the running editor's place.
+kill "$editor"
+wait "$editor" 2>/dev/null || true
+python3 -c "import sys; sys.stdout.write('x' * 20000000)" >"$work/word.txt"
+"$build/bench/save_standin_bench" "$work/word.txt" 'C:\WORD.TXT' &
+pids+=("$!")
+wait_for_name org.pelmora.dde.Pelhost
+printf 'file:%s\n7\n' "$work/word.pdf" >"$work/answers"
+start=$(date +%s.%N)
+code=0
+"$print" || code=$?
+end=$(date +%s.%N)
+[[ $code == 1 && ! -e $work/word.pdf ]] || { echo "print did not stop at the question (status $code)" >&2; exit 1; }
+python3 - "$start" "$end" <<'PY'
+import sys
+t = float(sys.argv[2]) - float(sys.argv[1])
+print(f"print of a 20 MB word, to the question: {t:.2f} s (target < 10) {'ok' if t < 10 else 'MISSED'}")
+PY
+
+# The server ends before its folder is removed.
+cancel -a pelq 2>/dev/null || true
+kill "$server"
+wait "$server" 2>/dev/null || true
