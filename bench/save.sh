@@ -61,11 +61,12 @@ compare() {
     >/dev/null
   python3 - "$work/$name.json" <<'PY'
 import json, sys
+from spread import hyperfine, ms
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+t = hyperfine(sys.argv[1])
 ours, base = r["save"], r["busctl"]
 q = ours["median"] / base["median"]
-print(f"save: median {ours['median']*1000:.2f} ms (mean {ours['mean']*1000:.2f}); "
-      f"busctl: median {base['median']*1000:.2f} ms (mean {base['mean']*1000:.2f}); "
+print(f"save: median {ms(t['save'])}; busctl: median {ms(t['busctl'])}; "
       f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
 PY
 }
