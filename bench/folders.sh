@@ -10,8 +10,14 @@
 #   bench/folders.sh [build-dir] [sizes] [runs]
 #       default: build, "12 1000 5000 10000 100000", 10 runs (3 at 100,000)
 #
-# The names are those of a folder of downloads at its worst for 8.3 aliases:
-# "doc000001.txt" ... (nine characters before the extension, one stem). The
+# The names are long and alike, as in a folder of exports at its worst for
+# sorting and for 8.3 aliases: "Minutes of the weekly meeting of the planning
+# committee, part 000001.txt" ... (one stem of 62 characters, then the
+# number). Ours fill their lists before their first frame, so their first
+# frame is also the list complete, every name findable by the keyboard; Qt's
+# dialog shows its window first and fills its list after. Goals: at 100,000
+# names the first frame at most 1.0x Qt's dialog's and the list complete at
+# most 1.5x Qt's first frame; at 10,000 the first frame at most 0.6x. The
 # growth figure is the cost of a name between 10,000 and 100,000 names over
 # its cost between 1,000 and 10,000 (1.0 is linear).
 #
@@ -42,7 +48,8 @@ declare -A frame
 for n in $sizes; do
   folder=$work/folder$n
   mkdir -p "$folder"
-  (cd "$folder" && seq -f 'doc%06g.txt' 1 "$n" | xargs touch)
+  (cd "$folder" && seq -f 'Minutes of the weekly meeting of the planning committee, part %06g.txt' 1 "$n" |
+    tr '\n' '\0' | xargs -0 touch)
   r=$runs
   ((n >= 100000)) && r=$(( runs < 3 ? runs : 3 ))
   echo "== $n files"
@@ -58,9 +65,13 @@ t = json.load(open(sys.argv[1])); n = int(sys.argv[2])
 for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dialog")):
     for what in ("frame", "map"):
         q = t[ours][what] / t[qt][what]
-        goal = (f" (target <= 1.0 at 5,000 and 10,000) {'ok' if q <= 1.0 else 'MISSED'}" if n in (5000, 10000)
-                else " (no target at this size)")
-        print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{goal}")
+        goal = {10000: 0.6, 100000: 1.0}.get(n) if what == "frame" else None
+        mark = f" (target <= {goal}) {'ok' if q <= goal else 'MISSED'}" if goal else " (no target)"
+        print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{mark}")
+    if n == 100000:
+        # Ours fill the list before the first frame: that frame is the list complete.
+        q = t[ours]["frame"] / t[qt]["frame"]
+        print(f"  {ours}, list complete / {qt}, first frame: ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
 PY
   rm -rf "$folder"
 done
