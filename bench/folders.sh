@@ -59,7 +59,13 @@ for n in $sizes; do
     "Qt open dialog" "$qt open" \
     "Save dialog" "$build/medium/pelstore.exe" \
     "Qt save dialog" "$qt save")
-  "$py" - "$json" "$n" <<'PY'
+  if ((n == 100000)); then
+    for kind in open save; do
+      (cd "$folder" && "$py" "$here/list_complete.py" "$r" "$n" "$qt $kind") >"$work/complete-$kind.txt"
+      echo "Qt $kind dialog: list complete $(cat "$work/complete-$kind.txt")  [$r runs]"
+    done
+  fi
+  "$py" - "$json" "$n" "$work" <<'PY'
 import json, sys
 t = json.load(open(sys.argv[1])); n = int(sys.argv[2])
 for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dialog")):
@@ -70,8 +76,11 @@ for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dia
         print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{mark}")
     if n == 100000:
         # Ours fill the list before the first frame: that frame is the list complete.
+        kind = "open" if "open" in qt else "save"
+        theirs = float(open(f"{sys.argv[3]}/complete-{kind}.txt").read().split()[0])
         q = t[ours]["frame"] / t[qt]["frame"]
         print(f"  {ours}, list complete / {qt}, first frame: ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
+        print(f"  {ours}, list complete / {qt}, list complete ({theirs:.1f} ms): ratio {t[ours]['frame'] / theirs:.2f}")
 PY
   rm -rf "$folder"
 done
