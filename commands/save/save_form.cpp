@@ -20,8 +20,15 @@ const char* const kHandOffFile = "file2.tmp";
 const char* const kMarkerFile = "file1.tmp";
 
 // What a text file of the suite holds: the text in the code page, the line
-// ended by CR LF.
-std::string lineOf(const std::string& text) { return pel::codepage::toBytes(text) + "\r\n"; }
+// ended by CR LF. The text is let go once converted, and the line's end is
+// added to the bytes rather than joined into a new string, so that a
+// document of many megabytes is held twice at most on the way, not four times.
+std::string lineOf(std::string text) {
+  std::string line = pel::codepage::toBytes(text);
+  std::string().swap(text);
+  line += "\r\n";
+  return line;
+}
 
 }  // namespace
 
@@ -47,7 +54,7 @@ void SaveForm::load() {
   if (Status s = link::readCut(m_text1); !s) return failure(s.number());
   if (!m_text1.text().empty()) return refuseCut(caption);
   // The file appears whole or not at all: a failure part way keeps what it held.
-  if (Status s = files::replaceContents(caption, lineOf(m_keptText)); !s) return failure(s.number());
+  if (Status s = files::replaceContents(caption, lineOf(std::move(m_keptText))); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
   // cannot be sent, the document is still saved; the window only stays open.
   (void)link::confirmSaved(m_text1, caption);
