@@ -43,7 +43,7 @@ for what, shown in (("frame", "first frame"), ("map", "window shown")):
     line = f"pelpick {shown}: median {ours:.1f} ms (quartiles {oq[0]:.1f}-{oq[1]:.1f})"
     for base, goal in (("plain Qt Open window", 1.0 if what == "frame" else None), ("bare window", None)):
         b, bq = t[base][what], t[base][what + "_q"]
-        mark = "" if goal is None else f" (target <= {goal}) {'ok' if ours / b <= goal else 'MISSED'}"
+        mark = " (no target)" if goal is None else f" (target <= {goal}) {'ok' if ours / b <= goal else 'MISSED'}"
         line += f"; {base}: median {b:.1f} ms (quartiles {bq[0]:.1f}-{bq[1]:.1f}), ratio {ours / b:.2f}{mark}"
     print(line + f"  [{sys.argv[2]} runs each]")
 PY
