@@ -77,9 +77,10 @@ QString desktopStyleKey() {
 }  // namespace
 
 void applyLook() {
+  const QString desktop = desktopStyleKey();
   const char* look = std::getenv("PELMORA_LOOK");
   const bool classic = look && std::strcmp(look, "classic") == 0;
-  const QString key = classic ? QStringLiteral("Windows") : desktopStyleKey();
+  const QString key = classic ? QStringLiteral("Windows") : desktop;
   QApplication::setStyle(new LookStyle(QStyleFactory::create(key), classic ? Colours::Classic : Colours::Desktop));
 }
 
