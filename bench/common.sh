@@ -8,9 +8,13 @@
 #                        # and $work/docs (twelve letters) made the current folder
 #   some_program & pids+=("$!")
 #
+# The scripts' python reads the spread of samples with bench/spread.py
+# (`from spread import ms`): every figure is a median with its quartiles.
+#
 # $work is a folder of the run's own; every process id in pids is ended, and
 # the folder removed, when the script ends.
 
+export PYTHONPATH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}
 work=$(mktemp -d)
 pids=()
 cleanup() {

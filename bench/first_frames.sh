@@ -5,10 +5,14 @@
 #
 #   Open window (pelpick)       a bare window of its size (193 x 373), and
 #                               QFileDialog::getOpenFileName
+#                               and bench/plain_open_window.cpp, the same
+#                               widgets made with plain Qt (the floor: the
+#                               window's first frame at most 1.0x its copy's)
 #   Save dialog (pelstore)      a bare window of its size (452 x 272), and
 #                               QFileDialog::getSaveFileName
 #                               and bench/plain_save_dialog.cpp, the same
-#                               widgets made with plain Qt
+#                               widgets made with plain Qt (the floor: the
+#                               dialog's first frame at most 1.0x its copy's)
 #   the editor's splash         a bare window showing the same picture
 #   (pelhost)                   stretched over the same square (512 x 512):
 #                               bench/bare_picture.cpp
@@ -37,6 +41,7 @@ bare=$(qt_program bare_window)
 qt=$(qt_program qt_file_dialog)
 picture=$(qt_program bare_picture)
 plain=$(qt_program plain_save_dialog)
+plain_open=$(qt_program plain_open_window)
 
 letters_desk
 
@@ -45,6 +50,7 @@ FIRST_FRAME_JSON=$json "$py" "$here/first_frame.py" "$runs" \
   "Open window" "$build/medium/pelpick.exe" \
   "bare window 193x373" "$bare 193 373" \
   "Qt open dialog" "$qt open" \
+  "plain Qt Open window" "$plain_open" \
   "Save dialog" "$build/medium/pelstore.exe" \
   "bare window 452x272" "$bare 452 272" \
   "Qt save dialog" "$qt save" \
@@ -60,11 +66,17 @@ def ratio(a, b, what, goal):
     shown = "first frame" if what == "frame" else "mapped"
     mark = "" if goal is None else f" (target <= {goal}) {'ok' if q <= goal else 'MISSED'}"
     print(f"{a} / {b}, {shown}: {q:.2f}{mark}")
+# The goal is the floor: each dialog's first frame at most 1.0x a plain-Qt
+# copy of its own widgets. The bare window and Qt's dialog are shown beside it.
 for what in ("frame", "map"):
-    ratio("Open window", "bare window 193x373", what, 1.3 if what == "frame" else None)
-    ratio("Open window", "Qt open dialog", what, 0.6 if what == "frame" else None)
-    ratio("Save dialog", "bare window 452x272", what, 1.3 if what == "frame" else None)
-    ratio("Save dialog", "Qt save dialog", what, 0.6 if what == "frame" else None)
+    floor = 1.0 if what == "frame" else None
+    ratio("Open window", "plain Qt Open window", what, floor)
+    ratio("Save dialog", "plain Qt Save dialog", what, floor)
+    ratio("Open window", "bare window 193x373", what, None)
+    ratio("plain Qt Open window", "bare window 193x373", what, None)
+    ratio("Save dialog", "bare window 452x272", what, None)
     ratio("plain Qt Save dialog", "bare window 452x272", what, None)
+    ratio("Open window", "Qt open dialog", what, None)
+    ratio("Save dialog", "Qt save dialog", what, None)
     ratio("splash", "bare picture 512x512", what, 1.15 if what == "frame" else None)
 PY

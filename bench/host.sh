@@ -32,11 +32,13 @@ sleep 4.5  # the splash passes and the first window opens
 ratio() {
   python3 - "$1" "$2" "$3" "$4" <<'PY'
 import json, sys
+from spread import hyperfine, ms
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+t = hyperfine(sys.argv[1])
 ours, base, target = r[sys.argv[2]], r[sys.argv[3]], float(sys.argv[4])
 q = ours["median"] / base["median"]
-print(f"{sys.argv[2]}: median {ours['median']*1000:.2f} ms; baseline {sys.argv[3]}: "
-      f"{base['median']*1000:.2f} ms; ratio {q:.2f} (target <= {target}) {'ok' if q <= target else 'MISSED'}")
+print(f"{sys.argv[2]}: median {ms(t[sys.argv[2]])}; baseline {sys.argv[3]}: "
+      f"{ms(t[sys.argv[3]])}; ratio {q:.2f} (target <= {target}) {'ok' if q <= target else 'MISSED'}")
 PY
 }
 
@@ -56,15 +58,14 @@ hyperfine -N --warmup 3 --min-runs 20 --export-json "$work/t2.json" \
 ratio "$work/t2.json" editor bare 1.5
 
 echo "== 3. opening a 32767-byte file by a poke, in-process"
-"$build/bench/host_open_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json 2>/dev/null >"$work/t3.json"
+"$build/bench/host_open_bench" --benchmark_repetitions=9 --benchmark_format=json 2>/dev/null >"$work/t3.json"
 python3 - "$work/t3.json" <<'PY'
-import json, sys
-b = {x["name"]: x for x in json.load(open(sys.argv[1]))["benchmarks"]}
-ours, base = b["BM_PokeOpensWindow_median"], b["BM_BarePlainTextEdit_median"]
-q = ours["real_time"] / base["real_time"]
-print(f"poke opens window: median {ours['real_time']:.2f} ms; bare QPlainTextEdit {base['real_time']:.2f} ms; "
-      f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
+import statistics, sys
+from spread import gbench, ms
+ours, base = gbench(sys.argv[1], "BM_PokeOpensWindow"), gbench(sys.argv[1], "BM_BarePlainTextEdit")
+q = statistics.median(ours) / statistics.median(base)
+print(f"poke opens window: median {ms(ours, 1)}; bare QPlainTextEdit {ms(base, 1)}; "
+      f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}  [{len(ours)} repetitions]")
 PY
 
 echo "== 4. peak memory with ten windows of 32767 bytes"

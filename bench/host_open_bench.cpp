@@ -66,6 +66,10 @@ void BM_PokeOpensWindow(benchmark::State& state) {
     form.reset();
     editor.reset();
     QCoreApplication::processEvents();
+    // The windows go through the event loop (deleteLater), which a loop run
+    // from here by processEvents() never reaches: without this, every
+    // iteration's window stays, and each new one is dearer than the last.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
 }

@@ -41,11 +41,12 @@ hyperfine -N --warmup 20 --min-runs 300 --export-json "$work/times.json" \
 
 python3 - "$work/times.json" <<'PY'
 import json, sys
+from spread import hyperfine, ms
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+t = hyperfine(sys.argv[1])
 base = r["busctl"]
 for name in ("link_client_bench", "link_client_bench switch"):
     ours = r[name]
-    print(f"{name}: {ours['mean']*1000:.2f} ms (median {ours['median']*1000:.2f}), "
-          f"busctl {base['mean']*1000:.2f} ms (median {base['median']*1000:.2f}): "
-          f"ratio {ours['mean']/base['mean']:.2f} (medians {ours['median']/base['median']:.2f})")
+    print(f"{name}: median {ms(t[name])}, busctl: median {ms(t['busctl'])}: "
+          f"ratio {ours['median']/base['median']:.2f} (means {ours['mean']/base['mean']:.2f})")
 PY

@@ -13,6 +13,9 @@
 #                           bare Qt program, and the link's over 20,000 calls
 #   bench/first_frames.sh   the first frame of the Open window, the Save dialog
 #                           and the splash, against bare Qt and Qt's dialog
+#   bench/handoff_frames.sh blank page and pelmora FILE until the running
+#                           editor's new window has its first frame, beside
+#                           FeatherPad and Mousepad where they are installed
 #   bench/folders.sh        the Open window and the Save dialog in folders of
 #                           up to 100,000 names, against Qt's dialog
 #   bench/tilde_poke.sh     a poke of an 8.3 path in 10,000 names
@@ -38,7 +41,7 @@ echo "qt: $(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 failed=()
-for bench in host link_client save pick_startup host_soak first_frames folders tilde_poke shell_search print; do
+for bench in host link_client save pick_startup host_soak first_frames handoff_frames folders tilde_poke shell_search print; do
   script=$here/$bench.sh
   if [[ ! -x $script ]]; then
     echo

@@ -9,6 +9,10 @@
 #      (save_standin_bench): save's own cost, apart from the editor's
 #   3. peak memory of one save run (/usr/bin/time -v; target < 30 MiB), with
 #      busctl's beside it
+#   4. beside `cp` of the same bytes, against the stand-in: the 32767-byte
+#      save (target: median ratio <= 2) and a save of a 60 MB document, as
+#      a large paste makes it (target: median ratio <= 5, and save's peak
+#      memory at most 1.5 times the text)
 #
 #   bench/save.sh [build-dir]        # default: build
 #
@@ -61,11 +65,12 @@ compare() {
     >/dev/null
   python3 - "$work/$name.json" <<'PY'
 import json, sys
+from spread import hyperfine, ms
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+t = hyperfine(sys.argv[1])
 ours, base = r["save"], r["busctl"]
 q = ours["median"] / base["median"]
-print(f"save: median {ours['median']*1000:.2f} ms (mean {ours['mean']*1000:.2f}); "
-      f"busctl: median {base['median']*1000:.2f} ms (mean {base['mean']*1000:.2f}); "
+print(f"save: median {ms(t['save'])}; busctl: median {ms(t['busctl'])}; "
       f"ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
 PY
 }
@@ -87,7 +92,8 @@ echo "== 2. the same against a stand-in editor that answers at once"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
 "$build/bench/save_standin_bench" "$work/original.txt" "$doc" &
-pids+=("$!")
+standin=$!
+pids+=("$standin")
 wait_for_name org.pelmora.dde.Pelhost
 compare standin
 
@@ -100,3 +106,46 @@ import sys
 ours, base = int(sys.argv[1]) / 1024, int(sys.argv[2]) / 1024
 print(f"save: {ours:.1f} MiB peak (target < 30) {'ok' if ours < 30 else 'MISSED'}; busctl: {base:.1f} MiB")
 PY
+
+echo "== 4. beside cp of the same bytes, against the stand-in"
+beside_cp() {
+  local name=$1 bytes=$2 goal=$3
+  pkill_standin
+  "$build/bench/save_standin_bench" "$work/$name.txt" "$doc" &
+  standin=$!
+  pids+=("$standin")
+  wait_for_name org.pelmora.dde.Pelhost
+  "$save"
+  [[ $(stat -c %s doc.txt) == $((bytes + 2)) ]] || { echo "save did not write the $name document" >&2; exit 1; }
+  hyperfine -N --warmup 2 --min-runs "$4" --export-json "$work/cp-$name.json" \
+    -n cp "cp $work/$name.txt $work/docs/copy.txt" -n save "$save" >/dev/null
+  local peak_kb
+  peak_kb=$(peak "$save")
+  python3 - "$work/cp-$name.json" "$name" "$bytes" "$goal" "$peak_kb" <<'PY'
+import json, sys
+from spread import hyperfine, ms
+t = hyperfine(sys.argv[1])
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+name, text, goal, peak = sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]) * 1024
+q = r["save"]["median"] / r["cp"]["median"]
+line = (f"save of {name} ({text:,} bytes): median {ms(t['save'])}; cp: median {ms(t['cp'])}; "
+        f"ratio {q:.2f} (target <= {goal:g}) {'ok' if q <= goal else 'MISSED'}; peak {peak / 2**20:.1f} MiB, "
+        f"{peak / text:.2f}x the text")
+if text > 10**6:
+    line += f" (target <= 1.5x) {'ok' if peak <= 1.5 * text else 'MISSED'}"
+print(line)
+PY
+}
+pkill_standin() {
+  if [[ ${standin:-} ]]; then kill "$standin" 2>/dev/null || true; wait "$standin" 2>/dev/null || true; fi
+  standin=
+}
+cp "$work/original.txt" "$work/small.txt"
+beside_cp small 32767 2 100
+python3 - "$work/large.txt" <<'PY'
+import sys
+line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
+open(sys.argv[1], "wb").write((line * (60000000 // len(line) + 1))[:60000000])
+PY
+beside_cp large 60000000 5 5
+pkill_standin

@@ -45,11 +45,13 @@ for round in 1 2 3; do
 done
 python3 - "$samples" "$names" <<'PY'
 import statistics, sys
+from spread import ms
 s = {}
 for line in open(sys.argv[1]):
     kind, us = line.split()
     s.setdefault(kind, []).append(int(us) / 1000)
 a, l = statistics.median(s["alias"]), statistics.median(s["long"])
-print(f"poke of a path by its 8.3 alias in {int(sys.argv[2]):,} names: median {a:.1f} ms (slowest {max(s['alias']):.1f}; "
-      f"target <= 50 ms) {'ok' if a <= 50 else 'MISSED'}; by its long name: median {l:.1f} ms  [{len(s['alias'])} each]")
+print(f"poke of a path by its 8.3 alias in {int(sys.argv[2]):,} names: median {ms(s['alias'], 1, 1)}, slowest "
+      f"{max(s['alias']):.1f} (target <= 50 ms) {'ok' if a <= 50 else 'MISSED'}; by its long name: median "
+      f"{ms(s['long'], 1, 1)}  [{len(s['alias'])} each]")
 PY

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, run and test Pelmora.
-# scripts/deps.sh --fuzz adds what scripts/fuzz.sh needs (clang's libFuzzer).
+# scripts/deps.sh --fuzz adds what scripts/fuzz.sh needs (clang's libFuzzer);
+# scripts/deps.sh --bench adds the editors the benchmarks time ours beside
+# (bench/handoff_frames.sh), which no test needs.
 # As root it installs with apt-get; otherwise it prints the one line to run and
 # fails, so that nothing half-works.
 set -euo pipefail
@@ -35,6 +37,10 @@ packages+=(debhelper autopkgtest qt6-translations-l10n locales)
 # llvm-symbolizer for readable stacks.
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
+# bench/handoff_frames.sh only: two editors of the desktop, a Qt one and a GTK one.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(featherpad mousepad)
 fi
 
 missing=()

@@ -23,8 +23,15 @@ const char* const kHandOffFile = "file2.tmp";
 const char* const kMarkerFile = "file1.tmp";
 
 // What a text file of the suite holds: the text in the code page, the line
-// ended by CR LF.
-std::string lineOf(const std::string& text) { return pel::codepage::toBytes(text) + "\r\n"; }
+// ended by CR LF. The text is let go once converted, and the line's end is
+// added to the bytes rather than joined into a new string, so that a
+// document of many megabytes is held twice at most on the way, not four times.
+std::string lineOf(std::string text) {
+  std::string line = pel::codepage::toBytes(text);
+  std::string().swap(text);
+  line += "\r\n";
+  return line;
+}
 
 }  // namespace
 
@@ -53,7 +60,7 @@ void SaveForm::load() {
   if (!m_text1.text().empty()) return refuseCut(caption);
   // A file another program wrote since the window noted it is replaced only
   // when the user says so.
-  const std::string bytes = lineOf(m_keptText);
+  const std::string bytes = lineOf(std::move(m_keptText));
   pel::Result<bool> changed = changedByAnother(m_text1, caption, bytes);
   if (!changed) return failure(changed.number());
   if (*changed && !askReplace(caption)) return app::Application::end(1);

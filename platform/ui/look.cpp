@@ -1,9 +1,8 @@
 #include "ui/look.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cstdlib>
@@ -37,16 +36,52 @@ QPalette classicPalette() {
   return p;
 }
 
+enum class Colours { Desktop, Classic };
+
+// The style the windows are drawn with: the desktop's own (or the era's),
+// which gives the application its colours as the desktop's palette polished,
+// the readable selection (or the classic scheme) laid over it. Colours set
+// with QApplication::setPalette would do the same for the eye, but such a
+// palette counts as the program's own, and every window then gets a copy of
+// it under a key of its own: the style's pictures (scroll bars, frames) are
+// kept in Qt's picture cache under that key, and a window opened again and
+// again leaves a trail of them. Colours of the polished desktop palette are
+// shared by every window, and so are their pictures.
+class LookStyle : public QProxyStyle {
+ public:
+  LookStyle(QStyle* base, Colours colours) : QProxyStyle(base), m_colours(colours) {}
+
+  using QProxyStyle::polish;
+  void polish(QPalette& palette) override {
+    QProxyStyle::polish(palette);
+    // Polishing leaves the palette the desktop's: none of its colours
+    // becomes one the program set.
+    const QPalette::ResolveMask mask = palette.resolveMask();
+    palette = m_colours == Colours::Classic ? classicPalette() : readablePalette(palette);
+    palette.setResolveMask(mask);
+  }
+
+ private:
+  Colours m_colours;
+};
+
+// The desktop's own style: the one the application started with.
+QString desktopStyleKey() {
+  static QString key;
+  if (QStyle* current = QApplication::style(); key.isEmpty() && !dynamic_cast<LookStyle*>(current)) {
+    key = current->name();
+  }
+  return key;
+}
+
 }  // namespace
 
 void applyLook() {
+  const QString desktop = desktopStyleKey();
   const char* look = std::getenv("PELMORA_LOOK");
-  if (!look || std::strcmp(look, "classic") != 0) {
-    QApplication::setPalette(readablePalette(QApplication::palette()));
-    return;
-  }
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
-  QApplication::setPalette(classicPalette());
+  const bool classic = look && std::strcmp(look, "classic") == 0;
+  const QString key = classic ? QStringLiteral("Windows") : desktop;
+  QApplication::setStyle(new LookStyle(QStyleFactory::create(key), classic ? Colours::Classic : Colours::Desktop));
 }
 
 }  // namespace pel::ui

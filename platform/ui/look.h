@@ -5,7 +5,9 @@
 // own "Windows" style) with the classic colours: grey faces, white fields,
 // black text, navy highlight. Nothing else changes: sizes, fonts and texts
 // are the same in both. The desktop's palette is taken with its selection
-// made readable where it is not (readable_palette.h).
+// made readable where it is not (readable_palette.h). Either way the colours
+// are given as the style's polish of the application's palette, never as a
+// palette the program sets, so that every window shares one palette.
 
 namespace pel::ui {
 

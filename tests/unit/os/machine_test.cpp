@@ -233,6 +233,21 @@ TEST_F(MachineTest, DosPath) {
   for (const Case& c : cases) EXPECT_EQ(dosPath(c.host).text(), c.dos) << "host " << c.host;
 }
 
+// Names alike up to their last characters sort as any others: by the folded
+// name, a tie by the name itself; a name that is all of what the others share
+// comes first.
+TEST_F(MachineTest, ListSortsAlikeNames) {
+  const char* const sorted[] = {"Minutes part", "Minutes part 10.txt", "Minutes part 9.txt",
+                                "minutes part 9.txt", "Minutes part \xC3\x84.txt", "Minutes part_1.txt"};
+  for (const char* name : {sorted[3], sorted[5], sorted[1], sorted[4], sorted[0], sorted[2]}) {
+    root.writeFile(root.host(std::string("drive_c/Alike/") + name), "");
+  }
+  Result<std::vector<Entry>> entries = list(*resolve("C:\Alike"), Aliases::Without);
+  ASSERT_TRUE(entries.ok()) << entries.error().detail;
+  ASSERT_EQ(entries->size(), std::size(sorted));
+  for (std::size_t k = 0; k < std::size(sorted); ++k) EXPECT_EQ((*entries)[k].name, sorted[k]) << "row " << k;
+}
+
 TEST_F(MachineTest, List) {
   Result<std::vector<Entry>> entries = list(*resolve("C:\\MEDIA"), Aliases::With);
   ASSERT_TRUE(entries.ok()) << entries.error().detail;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QClipboard>
 #include <QComboBox>
 #include <QIcon>
@@ -878,26 +879,41 @@ TEST_F(ButtonsTest, CaptionsFitTheirButtons) {
   }
 }
 
+// The style the application's windows are drawn with, under the look's
+// colours.
+QString drawingStyle() {
+  QStyle* style = QApplication::style();
+  if (auto* proxy = qobject_cast<QProxyStyle*>(style)) style = proxy->baseStyle();
+  return style->name().toLower();
+}
+
 // PELMORA_LOOK=classic: the era's style and colours; otherwise the desktop's.
+// Either way the colours are the application's base palette, never a palette
+// set as the program's own (each window would get a copy of its own).
 TEST(LookTest, ClassicLookOnRequest) {
   app();
-  const QString before = QApplication::style()->name();
-  const QPalette palette = QApplication::palette();
   ::unsetenv("PELMORA_LOOK");
   applyLook();
-  EXPECT_EQ(QApplication::style()->name(), before) << "the desktop's own style by default";
+  const QString desktop = drawingStyle();
+  const QPalette palette = QApplication::palette();
+  applyLook();
+  EXPECT_EQ(drawingStyle(), desktop) << "the desktop's own style by default, however often applied";
   EXPECT_EQ(QApplication::palette(), palette);
+  EXPECT_EQ(QApplication::palette().resolveMask(), 0u) << "no colour set as the program's own";
+  EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
 
   ::setenv("PELMORA_LOOK", "classic", 1);
   applyLook();
-  EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+  EXPECT_EQ(drawingStyle(), "windows");
   EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(QApplication::palette().color(QPalette::Base), QColor(Qt::white));
   EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0x00, 0x00, 0x80));
+  EXPECT_EQ(QApplication::palette().resolveMask(), 0u) << "no colour set as the program's own";
   ::unsetenv("PELMORA_LOOK");
-  QApplication::setStyle(before);
-  QApplication::setPalette(palette);
+  applyLook();
+  EXPECT_EQ(drawingStyle(), desktop);
+  EXPECT_EQ(QApplication::palette(), palette);
 }
 
 TEST(ClipboardTest, TextAndClear) {
