@@ -16,6 +16,7 @@
 #include "print/print_dialog.h"
 #include "print/server_watch.h"
 #include "print/text_pages.h"
+#include "print/text_pdf.h"
 #include "ui/fonts_ahead.h"
 #include "ui/qt_convert.h"
 
@@ -44,6 +45,24 @@ void fileFailed(Printed& result, bool noRoom, const std::string& folder, const s
 }
 
 bool noRoomIn(const QFileDevice& file) { return file.error() == QFileDevice::ResourceError; }
+
+// Pages `first` to `last` written by the layer's own PDF writer, when it can
+// draw all of their text in the font's face (text_pdf.h); false, with
+// nothing written, when Qt's engine is to draw them.
+bool writeOwnPdf(const QPdfWriter& writer, const TextPages& pages, int first, int last, QIODevice& out) {
+  const std::unique_ptr<TextPdf> pdf = TextPdf::make(pages.font(), writer.pageLayout(), writer.logicalDpiY());
+  if (!pdf || !pdf->canDraw(pages.text()) || !pdf->canDraw(pages.caption()) ||
+      !pdf->canDraw(u"Page 0123456789 of")) {
+    return false;
+  }
+  for (int n = first; n <= last; ++n) {
+    pdf->beginPage();
+    pages.pieces(n, [&pdf](double x, double y, QStringView text) { pdf->draw(x, y, text); });
+    pdf->endPage(out);
+  }
+  pdf->finish(out, writer.title(), writer.creator());
+  return true;
+}
 
 // The pages of the range chosen in the dialog (all of them when none was),
 // written as a PDF to `file`, every write checked. True when the file holds
@@ -75,6 +94,14 @@ bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& fi
     return false;
   }
   const std::string path = file.fileName().toStdString();
+  if (writeOwnPdf(writer, pages, first, last, out)) {
+    if (!out.finish()) {
+      fileFailed(result, out.noRoom(), folder, path, out.reason());
+      return false;
+    }
+    result.pages = last - first + 1;
+    return true;
+  }
   QPainter painter;
   if (!painter.begin(&writer)) {
     fileFailed(result, false, folder, path, "the PDF writer could not start");

@@ -156,13 +156,40 @@ qsizetype TextPages::nextLine(Cursor& at) const {
   return length;
 }
 
+QString TextPages::caption() const { return m_metrics.elidedText(m_title, Qt::ElideMiddle, m_width); }
+
+void TextPages::pieces(int number, const Piece& piece) const {
+  const double ascent = m_metrics.ascent();
+  piece(0, ascent, caption());
+  Cursor at = m_pageStarts[static_cast<std::size_t>(number - 1)];
+  double y = 2 * m_lineHeight;
+  for (int i = 0; i < m_linesPerPage; ++i) {
+    const qsizetype start = at.pos;
+    const qsizetype length = nextLine(at);
+    // Pieces between tabs, each at its place; a tab moves to the next stop.
+    double x = 0;
+    qsizetype from = start;
+    for (qsizetype k = start; k <= start + length; ++k) {
+      if (k < start + length && m_text[k] != u'\t') continue;
+      if (k > from) piece(x, y + ascent, QStringView(m_text).mid(from, k - from));
+      for (qsizetype j = from; j < k; ++j) x += std::max(0.0, advanceAt(j));
+      if (k < start + length) x = (std::floor(x / m_tabStop + 1e-9) + 1) * m_tabStop;
+      from = k + 1;
+    }
+    y += m_lineHeight;
+    if (at.pos >= m_text.size()) break;
+  }
+  const QString footer = QStringLiteral("Page %1 of %2").arg(number).arg(count());
+  const double footerWidth = m_metrics.horizontalAdvance(footer);
+  piece((m_width - footerWidth) / 2, m_height - m_lineHeight + ascent, footer);
+}
+
 void TextPages::paint(QPainter& painter, int number) const {
   painter.save();
   painter.setFont(m_font);
   painter.setPen(Qt::black);
   const double ascent = m_metrics.ascent();
-  const QString caption = m_metrics.elidedText(m_title, Qt::ElideMiddle, m_width);
-  painter.drawText(QPointF(0, ascent), caption);
+  painter.drawText(QPointF(0, ascent), caption());
 
   // Each printed line is drawn whole: where it breaks was settled above.
   QTextOption drawn = m_option;

@@ -12,14 +12,15 @@
 // stretch of text about twice a printed line long at a time, so its time
 // follows the text's length however long a line is.
 //
-// FIXME: Qt's PDF engine writes every glyph with a position of its own, the
-// larger part of a short job's time; a writer of our own for the window's
-// one monospaced font (a line a text operator) would make it a fraction.
+// A page is painted on a painter (Qt's PDF engine), or handed out as pieces
+// of text at their places (text_pdf.h writes those).
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringView>
 #include <QTextOption>
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -37,6 +38,16 @@ class TextPages {
   int count() const { return static_cast<int>(m_pageStarts.size()); }
   // Paints page `number` (from 1) with a painter open on the device.
   void paint(QPainter& painter, int number) const;
+  // Hands out page `number` as the painter would draw it: each piece of
+  // text without a tab, with its baseline's left end (x, y) in the device's
+  // pixels from the top left of the printable area.
+  using Piece = std::function<void(double x, double y, QStringView text)>;
+  void pieces(int number, const Piece& piece) const;
+  // The caption as the header shows it (cut in the middle when too wide).
+  QString caption() const;
+  // The text of the pages (its line ends at the very end left out).
+  const QString& text() const { return m_text; }
+  const QFont& font() const { return m_font; }
 
  private:
   // Where a printed line begins and how it goes on.
