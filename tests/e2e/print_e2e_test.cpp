@@ -190,6 +190,36 @@ TEST_F(PrintProcess, AnEmptyDocumentIsOnePageWithItsHeaderAndFooter) {
   EXPECT_EQ(pageLines(pages[0]), (std::vector<std::string>{"--UNTITLED--", "Page 1 of 1"}));
 }
 
+// The text reaches the page whole, whoever draws it: Latin text (with the
+// characters a PDF string escapes, and their glyphs'), and text whose
+// script needs Qt's own engine.
+TEST_F(PrintProcess, EveryCharacterReachesThePage) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Latin", {"(a) \\ b) ((c", "EFy*' caf\u00e9 \u00bd \u00fc\u00df"}},
+      {"Cyrillic", {"\u041f\u0440\u0438\u0432\u0435\u0442 (a)", "plain line"}},
+  };
+  int jobs = 0;
+  for (const auto& c : cases) {
+    std::string text;
+    for (const std::string& l : c.lines) text += l + "\r\n";
+    withEditor(text, "C:\\DOCS\\CHARS.TXT");
+    EXPECT_EQ(runPrint({kPrinter}), 0) << c.name;
+    ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, ++jobs)) << c.name;
+    std::vector<std::string> pages = split(cups.pagesText(kPrinter), '\f');
+    while (!pages.empty() && pageLines(pages.back()).empty()) pages.pop_back();
+    ASSERT_EQ(pages.size(), 1u) << c.name;
+    std::vector<std::string> expected{"C:\\DOCS\\CHARS.TXT"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    expected.push_back("Page 1 of 1");
+    EXPECT_EQ(pageLines(pages[0]), expected) << c.name;
+    server.reset();
+  }
+}
+
 TEST_F(PrintProcess, CancelPrintsNothing) {
   ASSERT_TRUE(cups.addPrinter(kPrinter));
   withEditor("Dear Sir,\r\n", "C:\\LETTER.TXT");
