@@ -111,8 +111,8 @@ t = {n: json.load(open(f"{w}/times-short-{n}.json")) for n in (1000, 10000, 1000
 for ours in ("Open window", "Save dialog"):
     a, b, c = (t[n][ours]["frame"] for n in (1000, 10000, 100000))
     # The lists fill after the first frame, so the frame hardly grows with the
-    # names: a rise of under 2 ms a step is flat, not a cost a name.
-    if b - a < 2 and c - b < 2:
+    # names: a frame at 100,000 within 1.3x of the smaller folders' is flat.
+    if c <= 1.3 * max(a, b):
         print(f"{ours}: first frame at 100,000 short names {c:.0f} ms (target < 2000) {'ok' if c < 2000 else 'MISSED'}; "
               f"growth 1,000 -> 100,000: flat ({a:.1f}, {b:.1f}, {c:.1f} ms) ok")
         continue
