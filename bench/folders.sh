@@ -21,10 +21,9 @@
 # then the number), at the long sizes, for the goals against Qt's dialog:
 # at 100,000 names the first frame at most 1.0x Qt's dialog's and the list
 # complete at most 1.5x Qt's first frame; at 10,000 the first frame at most
-# 0.6x. Ours fill their lists before their first frame, so their first frame
-# is also the list complete, every name findable by the keyboard; Qt's
-# dialog shows its window first and fills its list after, on a thread
-# (bench/list_complete.py times it until its list holds every name).
+# 0.6x. Ours, like Qt's dialog, show their window first and fill their lists
+# once a thread has read the folder; bench/list_complete.py times each until
+# its file list holds every name (every name findable by the keyboard).
 #
 # Needs Xvfb, /usr/bin/python3 with Xlib (apt-get install xvfb python3-xlib),
 # a C++ compiler and pkg-config with Qt 6.
@@ -72,6 +71,11 @@ folder() {
       (cd "$dir" && "$py" "$here/list_complete.py" "$r" "$n" "$qt $kind") >"$work/complete-$kind.txt"
       echo "Qt $kind dialog: list complete $(cat "$work/complete-$kind.txt")  [$r runs]"
     done
+    # The Save dialog's file list shows "*.*", so it holds all N names too.
+    (cd "$dir" && "$py" "$here/list_complete.py" "$r" "$n" "$build/medium/pelpick.exe") >"$work/complete-ours-open.txt"
+    echo "Open window: list complete $(cat "$work/complete-ours-open.txt")  [$r runs]"
+    (cd "$dir" && "$py" "$here/list_complete.py" "$r" "$n" "$build/medium/pelstore.exe") >"$work/complete-ours-save.txt"
+    echo "Save dialog: list complete $(cat "$work/complete-ours-save.txt")  [$r runs]"
   fi
   "$py" - "$json" "$n" "$work" "$style" <<'PY'
 import json, sys
@@ -83,12 +87,12 @@ for ours, qt in (("Open window", "Qt open dialog"), ("Save dialog", "Qt save dia
         mark = f" (target <= {goal}) {'ok' if q <= goal else 'MISSED'}" if goal else " (no target)"
         print(f"  {ours} / {qt}, {'first frame' if what == 'frame' else 'mapped'}: ratio {q:.2f}{mark}")
     if long and n == 100000:
-        # Ours fill the list before the first frame: that frame is the list complete.
         kind = "open" if "open" in qt else "save"
         theirs = float(open(f"{sys.argv[3]}/complete-{kind}.txt").read().split()[0])
-        q = t[ours]["frame"] / t[qt]["frame"]
-        print(f"  {ours}, list complete / {qt}, first frame: ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
-        print(f"  {ours}, list complete / {qt}, list complete ({theirs:.1f} ms): ratio {t[ours]['frame'] / theirs:.2f}"
+        mine = float(open(f"{sys.argv[3]}/complete-ours-{kind}.txt").read().split()[0])
+        q = mine / t[qt]["frame"]
+        print(f"  {ours}, list complete ({mine:.1f} ms) / {qt}, first frame: ratio {q:.2f} (target <= 1.5) {'ok' if q <= 1.5 else 'MISSED'}")
+        print(f"  {ours}, list complete / {qt}, list complete ({theirs:.1f} ms): ratio {mine / theirs:.2f}"
               " (no target)")
 PY
   rm -rf "$dir"
@@ -106,6 +110,12 @@ w = sys.argv[1]
 t = {n: json.load(open(f"{w}/times-short-{n}.json")) for n in (1000, 10000, 100000)}
 for ours in ("Open window", "Save dialog"):
     a, b, c = (t[n][ours]["frame"] for n in (1000, 10000, 100000))
+    # The lists fill after the first frame, so the frame hardly grows with the
+    # names: a frame at 100,000 within 1.3x of the smaller folders' is flat.
+    if c <= 1.3 * max(a, b):
+        print(f"{ours}: first frame at 100,000 short names {c:.0f} ms (target < 2000) {'ok' if c < 2000 else 'MISSED'}; "
+              f"growth 1,000 -> 100,000: flat ({a:.1f}, {b:.1f}, {c:.1f} ms) ok")
+        continue
     growth = ((c - b) / 90000) / max((b - a) / 9000, 1e-9)
     print(f"{ours}: first frame at 100,000 short names {c:.0f} ms (target < 2000) {'ok' if c < 2000 else 'MISSED'}; "
           f"growth 1,000 -> 100,000: {growth:.2f}x linear (target <= 1.3) {'ok' if growth <= 1.3 else 'MISSED'}")

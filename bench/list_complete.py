@@ -5,8 +5,9 @@ bench/folders.sh:
 
     list_complete.py RUNS ROWS COMMAND
 
-COMMAND (bench/qt_file_dialog.cpp, open or save) is started RUNS times with
-QT_DIALOG_EXPECT_ROWS=ROWS; each time is from its start until it says
+COMMAND (bench/qt_file_dialog.cpp, open or save, or our pelpick.exe or
+pelstore.exe, whose file list says the same under PELMORA_EXPECT_ROWS) is
+started RUNS times with QT_DIALOG_EXPECT_ROWS=ROWS and PELMORA_EXPECT_ROWS=ROWS; each time is from its start until it says
 "complete SECONDS" (CLOCK_MONOTONIC, the clock of time.monotonic()); then it
 is ended. Prints the median with its quartiles, in ms.
 """
@@ -19,7 +20,7 @@ import time
 from spread import ms
 
 runs, rows, command = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-env = dict(os.environ, QT_DIALOG_EXPECT_ROWS=rows)
+env = dict(os.environ, QT_DIALOG_EXPECT_ROWS=rows, PELMORA_EXPECT_ROWS=rows)
 times = []
 for _ in range(runs + 1):  # the first one warms the caches
     began = time.monotonic()

@@ -136,7 +136,7 @@ DirList::DirList(Form& form, std::string name) : Control(form, std::move(name)) 
 DirList::~DirList() = default;
 
 Status DirList::show(const dospath::FullPath& folder, Reading how) {
-  Result<std::shared_ptr<const FolderEntries>> entries = readFolder(folder, how);
+  Result<std::shared_ptr<const FolderReading>> entries = readFolder(folder, how);
   if (!entries) return listError(entries.error());
   Result<std::string> host = machine::hostPath(folder);
   if (!host) return listError(host.error());
@@ -155,14 +155,35 @@ Status DirList::show(const dospath::FullPath& folder, Reading how) {
   m_ancestors.push_back(std::string{lower(folder.drive), ':', '\\'});
   m_ancestors.insert(m_ancestors.end(), names.begin(), names.end());
 
-  m_subfolders.clear();
-  for (const machine::Entry& e : **entries) {
-    if (e.isDirectory && !e.name.starts_with('.')) m_subfolders.push_back(e.name);
+  m_pending.reset();
+  if ((*entries)->done()) {
+    take((*entries)->entries());
+  } else {
+    m_subfolders.clear();
+    m_pending = *entries;
   }
   m_path = folder;
   m_listIndex = -1;
-  if (widget()) fillWidget();
+  if (widget()) {
+    m_viewWaits = false;
+    settle();  // a view that is shown already shows the folder at once
+    fillWidget();
+  }
   return {};
+}
+
+void DirList::take(const FolderEntries& entries) const {
+  m_subfolders.clear();
+  for (const machine::Entry& e : entries) {
+    if (e.isDirectory && !e.name.starts_with('.')) m_subfolders.push_back(e.name);
+  }
+}
+
+void DirList::settle() const {
+  if (!m_pending) return;
+  take(m_pending->entries());
+  m_pending.reset();
+  if (m_viewWaits && widget()) const_cast<DirList*>(this)->fillWidget();
 }
 
 Status DirList::setPath(std::string_view text) {
@@ -258,6 +279,18 @@ void DirList::fillWidget() {
     auto* item = new QListWidgetItem(open, qt::str(codepage::shownOnDisk(name)), view);
     item->setData(IndentRole, level++);
   }
+  m_viewWaits = false;
+  widget()->setProperty("pelmoraReading", false);
+  if (m_pending) {
+    // The folder is still being read: its subfolders come once it is done,
+    // unless the list has moved on to another reading by then.
+    m_viewWaits = true;
+    widget()->setProperty("pelmoraReading", true);
+    std::shared_ptr<const FolderReading> reading = m_pending;
+    reading->whenDone(m_events.get(), [this, reading] {
+      if (m_pending == reading) settle();
+    });
+  }
   for (const std::string& name : m_subfolders) {
     auto* item = new QListWidgetItem(closed, qt::str(codepage::shownOnDisk(name)), view);
     item->setData(IndentRole, level);
@@ -266,6 +299,12 @@ void DirList::fillWidget() {
   m_filling = false;
 }
 
-void DirList::syncWidget() { fillWidget(); }
+// The view's first filling, as its window is made: a folder still being read
+// leaves it empty until the reading is done, so that the window shows itself
+// meanwhile.
+void DirList::syncWidget() {
+  if (m_pending && m_pending->done()) settle();
+  fillWidget();
+}
 
 }  // namespace pel::ui

@@ -14,6 +14,10 @@
 // Entries are numbered as the classic list numbers them: -1 is the current
 // folder, -2 its parent and so on up to the root; the subfolders count from 0.
 // list(index) is the full path of an entry.
+//
+// A large folder is read on a thread while the window shows itself
+// (ui/folder_reading.h): the view fills once the reading is done, and
+// whatever asks the list for its entries waits for the reading first.
 
 #include <functional>
 #include <memory>
@@ -52,7 +56,10 @@ class DirList : public Control {
   // thread last waited for events (ui/folder_reading.h).
   Status setPath(std::string_view text);
 
-  int listCount() const { return static_cast<int>(m_subfolders.size()); }
+  int listCount() const {
+    settle();
+    return static_cast<int>(m_subfolders.size());
+  }
   std::string list(int index) const;
   // The selected entry; -1 (the current folder) after each change of path.
   int listIndex() const { return m_listIndex; }
@@ -77,13 +84,20 @@ class DirList : public Control {
   Status show(const dospath::FullPath& folder, Reading how);
   void enter(int index);
   void fillWidget();
+  // Takes the subfolders from a reading still under way, waiting for it.
+  void settle() const;
+  void take(const FolderEntries& entries) const;
   int rowOf(int index) const { return index + static_cast<int>(m_path.parts.size()) + 1; }
 
   dospath::FullPath m_path;
   // What the entries show: the ancestors' names as the disk has them (root
   // first, current folder last) and the subfolders'.
   std::vector<std::string> m_ancestors;
-  std::vector<std::string> m_subfolders;
+  mutable std::vector<std::string> m_subfolders;
+  // The reading the subfolders are still to come from, and whether the view
+  // waits for it.
+  mutable std::shared_ptr<const FolderReading> m_pending;
+  mutable bool m_viewWaits = false;
   int m_listIndex = -1;
   bool m_filling = false;
   bool m_enterOpens = true;

@@ -1,5 +1,11 @@
 #include "ui/file_list.h"
 
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -55,6 +61,21 @@ class FileView : public QListWidget {
   }
 };
 
+// PELMORA_EXPECT_ROWS: the benchmarks' mark of a view that holds them all.
+void sayWhenComplete(int rows) {
+  static const int expected = [] {
+    const char* v = std::getenv("PELMORA_EXPECT_ROWS");
+    return v ? std::atoi(v) : -1;
+  }();
+  static bool said = false;
+  if (said || expected < 0 || rows != expected) return;
+  said = true;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("complete %.6f\n", static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
@@ -67,15 +88,34 @@ FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)
 FileList::~FileList() = default;
 
 Status FileList::show(const dospath::FullPath& folder, Reading how) {
-  Result<std::shared_ptr<const FolderEntries>> entries = readFolder(folder, how);
+  Result<std::shared_ptr<const FolderReading>> entries = readFolder(folder, how);
   if (!entries) {
     Error e = entries.error();
     if (e.number == err::DiskNotReady) e.number = err::DeviceUnavailable;
     return e;
   }
-  const std::vector<std::string> patterns = patternsOf(m_pattern);
   m_files.clear();
-  for (const machine::Entry& e : **entries) {
+  m_pending.reset();
+  if ((*entries)->done()) {
+    filter((*entries)->entries());
+  } else {
+    m_pending = *entries;
+    m_pendingPattern = m_pattern;
+  }
+  m_path = folder;
+  m_listIndex = -1;
+  if (widget()) {
+    m_viewWaits = false;
+    settle();  // a view that is shown already shows the folder at once
+    fillWidget();
+  }
+  return {};
+}
+
+void FileList::filter(const FolderEntries& entries) const {
+  const std::vector<std::string> patterns = patternsOf(m_pending ? m_pendingPattern : m_pattern);
+  m_files.clear();
+  for (const machine::Entry& e : entries) {
     if (e.isDirectory || e.name.starts_with('.')) continue;
     for (const std::string& p : patterns) {
       if (dospath::matchesPattern(e.name, p)) {
@@ -84,10 +124,13 @@ Status FileList::show(const dospath::FullPath& folder, Reading how) {
       }
     }
   }
-  m_path = folder;
-  m_listIndex = -1;
-  if (widget()) fillWidget();
-  return {};
+}
+
+void FileList::settle() const {
+  if (!m_pending) return;
+  filter(m_pending->entries());
+  m_pending.reset();
+  if (m_viewWaits && widget()) const_cast<FileList*>(this)->fillWidget();
 }
 
 Status FileList::moveTo(const dospath::FullPath& folder) {
@@ -109,6 +152,7 @@ void FileList::setPattern(std::string pattern) {
   m_pattern = std::move(pattern);
   if (!show(m_path, Reading::Shared)) {
     m_files.clear();
+    m_pending.reset();
     m_listIndex = -1;
     if (widget()) fillWidget();
   }
@@ -199,19 +243,45 @@ void FileList::fillWidget() {
   auto* view = static_cast<QListWidget*>(widget());
   m_filling = true;
   view->clear();
+  m_viewWaits = false;
+  widget()->setProperty("pelmoraReading", false);
+  if (m_pending) {
+    // The folder is still being read: the view stays empty (the window is
+    // not held up) and fills once the reading is done, unless the list has
+    // moved on to another reading by then.
+    m_viewWaits = true;
+    widget()->setProperty("pelmoraReading", true);
+    std::shared_ptr<const FolderReading> reading = m_pending;
+    reading->whenDone(m_events.get(), [this, reading] {
+      if (m_pending == reading) settle();
+    });
+    m_filling = false;
+    return;
+  }
   // All names in one insertion: the view lays out once, not once a name.
   QStringList names;
   names.reserve(static_cast<qsizetype>(m_files.size()));
   // Each name as the disk spells it: a"b.txt rather than its DOS carrier.
   for (const std::string& name : m_files) names.push_back(qt::str(codepage::shownOnDisk(name)));
   view->addItems(names);
+  sayWhenComplete(view->count());
   if (m_listIndex >= 0) {
     view->setCurrentRow(m_listIndex);
     view->item(m_listIndex)->setSelected(true);
+  } else if (view->hasFocus() && view->count() > 0) {
+    // Filled after it took the focus: the focus mark goes on the first entry
+    // as it does when a filled list takes the focus, selecting nothing.
+    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   }
   m_filling = false;
 }
 
-void FileList::syncWidget() { fillWidget(); }
+// The view's first filling, as its window is made: a folder still being read
+// leaves it empty until the reading is done, so that the window shows itself
+// meanwhile.
+void FileList::syncWidget() {
+  if (m_pending && m_pending->done()) settle();
+  fillWidget();
+}
 
 }  // namespace pel::ui

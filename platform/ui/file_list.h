@@ -15,7 +15,14 @@
 //
 // Moving to a folder, or a new pattern, lists the folder as the lists read it
 // since the thread last waited for events (ui/folder_reading.h); refresh()
-// reads it again.
+// reads it again. A large folder is read on a thread while the window shows
+// itself: the view fills once the reading is done, and whatever asks the list
+// for its names (listCount, list, a file name set) waits for the reading
+// first, so that it always sees the whole folder.
+//
+// With PELMORA_EXPECT_ROWS=N in the environment, the first time the view holds
+// N names the list says "complete SECONDS" (CLOCK_MONOTONIC) on the standard
+// output, for the benchmarks (bench/list_complete.py).
 
 #include <functional>
 #include <memory>
@@ -54,7 +61,10 @@ class FileList : public Control {
   // listed).
   Status setFileName(std::string_view text);
 
-  int listCount() const { return static_cast<int>(m_files.size()); }
+  int listCount() const {
+    settle();
+    return static_cast<int>(m_files.size());
+  }
   std::string list(int index) const;
   // The selected entry, -1 when none (so after each change of path or pattern).
   int listIndex() const { return m_listIndex; }
@@ -76,10 +86,18 @@ class FileList : public Control {
   Status show(const dospath::FullPath& folder, Reading how);
   Status moveTo(const dospath::FullPath& folder);
   void fillWidget();
+  // Takes the names from a reading still under way, waiting for it.
+  void settle() const;
+  void filter(const FolderEntries& entries) const;
 
   dospath::FullPath m_path;
   std::string m_pattern = "*.*";
-  std::vector<std::string> m_files;
+  // The reading the names are still to come from (with the pattern of then),
+  // and whether the view waits for it.
+  mutable std::shared_ptr<const FolderReading> m_pending;
+  mutable std::string m_pendingPattern;
+  mutable bool m_viewWaits = false;
+  mutable std::vector<std::string> m_files;
   int m_listIndex = -1;
   bool m_filling = false;
   std::unique_ptr<QObject> m_events;

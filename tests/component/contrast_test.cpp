@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include "list_filled.h"
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +125,7 @@ std::vector<Reading> readings(QWidget* window) {
     if (!w->isVisible()) continue;
     const std::string name = title + " / " + w->objectName().toStdString();
     if (auto* list = qobject_cast<QListWidget*>(w)) {
+      EXPECT_TRUE(pel::test::waitForList(list)) << name << ": the folder was never read";
       std::vector<QString> texts;
       for (int i = 0; i < list->count(); ++i) {
         texts.push_back(list->item(i)->text());
@@ -223,6 +226,8 @@ TEST_F(Contrast, TheOpenWindow) {
   ASSERT_NE(window, nullptr);
   auto* files = window->findChild<QListWidget*>("File1");
   ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(pel::test::waitForList(files));
+  ASSERT_GT(files->count(), 0);
   files->item(0)->setSelected(true);
   expectReadable("Open");
 }

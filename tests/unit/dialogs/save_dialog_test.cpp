@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include "list_filled.h"
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,9 +247,18 @@ T* part(const char* name) {
   return d ? d->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
+// A list's view fills once its window's first reading of the folder is done
+// (the view says so by its "pelmoraReading" property): the rows are taken
+// after that.
+QListWidget* listPart(const char* name) {
+  auto* view = part<QListWidget>(name);
+  if (view) EXPECT_TRUE(pel::test::waitForList(view)) << name << ": the folder was never read";
+  return view;
+}
+
 std::vector<std::string> rowsOf(const char* list) {
   std::vector<std::string> out;
-  if (auto* view = part<QListWidget>(list)) {
+  if (auto* view = listPart(list)) {
     for (int i = 0; i < view->count(); ++i) out.push_back(view->item(i)->text().toStdString());
   }
   return out;
@@ -460,7 +471,7 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
        "", 1},
       {"a click on a file names it, Enter saves it",
        [] {
-         auto* files = part<QListWidget>("File1");
+         auto* files = listPart("File1");
          QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
          EXPECT_EQ(part<QLineEdit>("Text1")->text().toStdString(), "a.txt");
          key(Qt::Key_Return);
@@ -469,7 +480,7 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
       {"a double-click on a file saves it, of the type chosen",
        [] {
          part<QComboBox>("Combo1")->setCurrentIndex(1);
-         auto* files = part<QListWidget>("File1");
+         auto* files = listPart("File1");
          const QPoint at = files->visualItemRect(files->item(1)).center();
          QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
          QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
@@ -477,7 +488,7 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
        "C:\\docs\\notes.ini", 2, {"Yes"}},
       {"a folder opened in the folder list",
        [] {
-         auto* dirs = part<QListWidget>("Dir1");
+         auto* dirs = listPart("Dir1");
          dirs->setFocus();
          key(Qt::Key_End);  // Reports
          key(Qt::Key_Return);
@@ -520,7 +531,7 @@ TEST_F(SaveDialogTest, ShownDialogShowsNamesAsTheDiskSpellsThem) {
   const std::string quoteDos = "C:\\odd\\a\xEF\x9C\xA2" "b.txt";
   const std::string realPuaDos = "C:\\odd\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt";
   auto clickFile = [](int row) {
-    auto* files = part<QListWidget>("File1");
+    auto* files = listPart("File1");
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(row)).center());
   };
   struct Row {

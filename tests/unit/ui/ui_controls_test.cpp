@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+
+#include "list_filled.h"
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyle>
@@ -59,9 +61,16 @@ void showForm(Form& form) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.window()));
 }
 
+// A list's view, once its window's first reading of the folder has filled it.
+QListWidget* viewOf(const Control& c) {
+  auto* view = qobject_cast<QListWidget*>(c.widget());
+  if (view) EXPECT_TRUE(pel::test::waitForList(view)) << "the folder was never read";
+  return view;
+}
+
 std::vector<std::string> rowsOf(const Control& c) {
   std::vector<std::string> out;
-  auto* view = qobject_cast<QListWidget*>(c.widget());
+  auto* view = viewOf(c);
   if (!view) return out;
   for (int i = 0; i < view->count(); ++i) out.push_back(view->item(i)->text().toStdString());
   return out;
@@ -76,7 +85,7 @@ int rowNamed(const Control& c, const std::string& text) {
 }
 
 QPoint rowCenter(const Control& c, int row) {
-  auto* view = qobject_cast<QListWidget*>(c.widget());
+  auto* view = viewOf(c);
   return view->visualItemRect(view->item(row)).center();
 }
 
@@ -118,14 +127,14 @@ bool paintsPicture(const QImage& shot, const QRect& rect, const QImage& picture)
 }
 
 void clickRow(const Control& c, int row) {
-  auto* view = qobject_cast<QListWidget*>(c.widget());
+  auto* view = viewOf(c);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCenter(c, row));
 }
 
 // What the window system sends for a double-click: a click, then the second
 // press as a double-click, and its release.
 void doubleClickRow(const Control& c, int row) {
-  auto* view = qobject_cast<QListWidget*>(c.widget());
+  auto* view = viewOf(c);
   const QPoint at = rowCenter(c, row);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -228,7 +237,7 @@ TEST_F(ListsTest, DirListShowsAncestorsThenSubfolders) {
   showForm(form);
   // Hidden folders stay out; the subfolders sort without regard to case.
   EXPECT_EQ(rowsOf(dirs), (std::vector<std::string>{"c:\\", "docs", "archive", "Letters", "Reports"}));
-  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  auto* view = viewOf(dirs);
   EXPECT_EQ(view->currentRow(), 1) << "the current folder is selected";
   // Each ancestor steps right; the subfolders stand one step below the current folder.
   const QImage image = view->viewport()->grab().toImage();
@@ -312,7 +321,7 @@ TEST_F(ListsTest, DirListMovesOnDoubleClickAndEnterOnly) {
   EXPECT_EQ(dirs.path(), "C:\\");
 
   dirs.setFocus();
-  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  auto* view = viewOf(dirs);
   view->setCurrentRow(rowNamed(dirs, "docs"));
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(dirs.path(), "C:\\docs");
@@ -374,7 +383,7 @@ TEST_F(ListsTest, ListsShowTheSuitesPictures) {
   dirs.setBounds({100, 100, 3000, 3000});
   showForm(form);
 
-  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  auto* view = viewOf(dirs);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(rowsOf(dirs), (std::vector<std::string>{"c:\\", "docs", "archive", "Letters", "Reports"}));
   const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -407,7 +416,7 @@ TEST_F(ListsTest, DirListShowsTheFocus) {
   DirList dirs(form, "Dir1");
   dirs.setBounds({100, 500, 3000, 2500});
   showForm(form);
-  auto* view = qobject_cast<QListWidget*>(dirs.widget());
+  auto* view = viewOf(dirs);
   text.setFocus();
   ASSERT_TRUE(text.widget()->hasFocus());
   const QImage before = view->viewport()->grab().toImage();
@@ -534,6 +543,9 @@ TEST_F(ListsTest, ListsShareAReadingUntilTheThreadWaits) {
   waitOnce();
   FileList files(form, "File1");
   DirList dirs(form, "Dir1");
+  // The folder is read on a thread; the reading is the folder as it was by
+  // the time a list is first asked for its entries at the latest.
+  ASSERT_EQ(files.listCount(), 3);
   root.writeFile(root.host("drive_c/docs/late.txt"), "x");
   root.makeFolder(root.host("drive_c/docs/Late"));
   const std::vector<std::string> before{"a.txt", "b.TXT", "Notes.ini"};
@@ -598,6 +610,7 @@ TEST_F(ListsTest, FileListKeysSelectTheEntryTheyLandOn) {
     std::string clicked;
     files.onClick = [&] { clicked = files.fileName(); };
     showForm(keyed);
+    (void)viewOf(files);
     files.setFocus();
     for (Qt::Key k : r.keys) QTest::keyClick(files.widget(), k);
     EXPECT_EQ(files.fileName(), r.selected) << r.name;
