@@ -17,7 +17,7 @@
 set -euo pipefail
 platform=${1:-$(cd "$(dirname "$0")/../../platform" && pwd)}
 layers=(rules os desktop dde app ui dialogs print pelmodal)
-allowed_up=("os/files_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
+allowed_up=("os/file_posix.cpp -> desktop/start_menu_mirror.h" "os/safe_write_posix.cpp -> desktop/start_menu_mirror.h" "os/file_operations_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
 
 rank() {
   local i
