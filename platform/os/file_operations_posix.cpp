@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "os/codepage.h"
-#include "desktop/start_menu_mirror.h"
+#include "os/file_events.h"
 #include "os/file_io_posix.h"
 #include "os/files.h"
 #include "os/machine.h"
@@ -52,7 +52,7 @@ Status kill(std::string_view dosPattern) {
     if (::unlink(path.c_str()) != 0 && first.ok()) first = fromErrno(errno, path);
   }
   if (!matched) return Error{err::FileNotFound, std::string(dosPattern) + ": no file matches"};
-  start_menu::noteRemoved(*host);
+  detail::tellRemoved(*host);
   return first;
 }
 
@@ -95,7 +95,7 @@ Status copy(std::string_view dosSource, std::string_view dosTarget) {
   };
   // The copy takes the source's permissions, so a program copied stays one.
   Status copied = replaceTarget(*target, fill, st.st_mode & 0777).status;
-  if (copied) start_menu::noteWritten(*targetHost);
+  if (copied) detail::tellWritten(*targetHost);
   return copied;
 }
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "desktop/start_menu_mirror.h"
+#include "os/file_events.h"
 #include "os/file_io_posix.h"
 #include "os/files.h"
 #include "os/machine.h"
@@ -139,7 +139,7 @@ Result<File> openOutput(std::string_view dosPath) {
   if (!host) return host.error();
   Result<int> fd = openRegular(*host, O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return fd.error();
-  start_menu::noteWritten(*host);
+  detail::tellWritten(*host);
   return FileAccess::make(*fd, Output);
 }
 
@@ -167,7 +167,7 @@ Result<File> openOutputNoLinks(std::string_view dosPath) {
   if (::ftruncate(fd, 0) != 0) return fromErrno(errno, *host);
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  start_menu::noteWritten(*host);
+  detail::tellWritten(*host);
   return f;
 }
 
@@ -205,7 +205,7 @@ Result<File> openRandom(std::string_view dosPath) {
   if (!host) return host.error();
   Result<int> fd = openRegular(*host, O_RDWR | O_CREAT);
   if (fd) {
-    start_menu::noteWritten(*host);
+    detail::tellWritten(*host);
     return FileAccess::make(*fd, RandomReadWrite);
   }
   if (fd.number() != err::PermissionDenied) return fd.error();

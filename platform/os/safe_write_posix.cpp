@@ -9,7 +9,7 @@
 #include <fstream>
 #include <utility>
 
-#include "desktop/start_menu_mirror.h"
+#include "os/file_events.h"
 #include "os/file_io_posix.h"
 #include "os/files.h"
 #include "os/machine.h"
@@ -224,7 +224,7 @@ Status replaceContents(std::string_view dosPath, std::string_view bytes) {
     Replaced r = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
     written = (r.folderRefused && target->exists) ? writeInPlace(*target, bytes) : r.status;
   }
-  if (written) start_menu::noteWritten(*host);
+  if (written) detail::tellWritten(*host);
   return written;
 }
 

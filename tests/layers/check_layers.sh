@@ -8,16 +8,12 @@
 #
 # rules/ includes only the C++ standard library besides other rules (no
 # POSIX, Qt or D-Bus header); os/ and desktop/ include no Qt or D-Bus header.
-# One include goes up on purpose: os/files_posix.cpp (and
-# os/file_facts_posix.cpp, which removes single files) tells the desktop's
-# Start-menu mirror of each program file it writes or removes
-# (desktop/start_menu_mirror.h), and the two are one library, pel_os.
+# No include goes up.
 #
 #   tests/layers/check_layers.sh [PLATFORM_FOLDER]
 set -euo pipefail
 platform=${1:-$(cd "$(dirname "$0")/../../platform" && pwd)}
 layers=(rules os desktop dde app ui dialogs print pelmodal)
-allowed_up=("os/file_posix.cpp -> desktop/start_menu_mirror.h" "os/safe_write_posix.cpp -> desktop/start_menu_mirror.h" "os/file_operations_posix.cpp -> desktop/start_menu_mirror.h" "os/file_facts_posix.cpp -> desktop/start_menu_mirror.h")
 
 rank() {
   local i
@@ -55,10 +51,7 @@ while IFS= read -r file; do
       elif [ ! -e "$header" ]; then
         fault "$file: \"$header\" does not exist"
       elif [ "$theirs" -gt "$own" ]; then
-        case " ${allowed_up[*]} " in
-          *" $file -> $header "*) ;;
-          *) fault "$file: \"$header\" is in ${header%%/*}/, above $folder/" ;;
-        esac
+        fault "$file: \"$header\" is in ${header%%/*}/, above $folder/"
       fi
     elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
       header=${BASH_REMATCH[1]}
