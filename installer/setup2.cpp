@@ -16,7 +16,7 @@
 #include "os/files.h"
 #include "os/machine.h"
 #include "os/shell.h"
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 #include "uninstall_log_writer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/application.h"
 #include "desktop/start_menu_mirror.h"
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 
 int main(int argc, char** argv) {
   pel::app::Application app(argc, argv, "open", "open");
