@@ -11,11 +11,12 @@
 
 #include "app/application.h"
 #include "app/msgbox.h"
+#include "desktop/start_menu_mirror.h"
 #include "os/codepage.h"
 #include "os/files.h"
 #include "os/machine.h"
 #include "os/shell.h"
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 #include "uninstall_log_writer.h"
 
 namespace {
@@ -68,6 +69,8 @@ void install() {
 
 int main(int argc, char** argv) {
   app::Application a(argc, argv, "setup2", "Setup");
+  // Its start.ini in the Start-menu folder keeps the desktop's menu in line.
+  pel::start_menu::listenToFiles();
   install();
   return 0;
 }

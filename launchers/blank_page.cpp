@@ -8,7 +8,7 @@
 #include "app/link_control.h"
 #include "link.h"
 #include "os/machine.h"
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 
 namespace {
 

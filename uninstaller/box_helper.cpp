@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/helper.h"
-#include "install_record.h"
+#include "install_record/install_record.h"
 #include "os/codepage.h"
 #include "os/files.h"
 #include "os/machine.h"

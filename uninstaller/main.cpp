@@ -5,10 +5,13 @@
 
 #include "app/application.h"
 #include "box_helper.h"
+#include "desktop/start_menu_mirror.h"
 #include "uninstall_form.h"
 
 int main(int argc, char** argv) {
   pel::app::Application app(argc, argv, "ST4UNST", "Uninstall Pelmora");
+  // Its removals in the Start-menu folder keep the desktop's menu in line.
+  pel::start_menu::listenToFiles();
   uninstaller::useMediumOfInstall();
   uninstaller::UninstallForm form1;
   // Every path of the load event ends the process.

@@ -9,7 +9,7 @@
 #include "app/msgbox.h"
 #include "command_line.h"
 #include "desktop/start_menu_mirror.h"
-#include "install_record.h"
+#include "install_record/install_record.h"
 #include "log_reading.h"
 #include "os/files.h"
 #include "os/pinned_removal.h"

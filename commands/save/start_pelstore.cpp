@@ -3,7 +3,7 @@
 #include <string>
 
 #include "os/shell.h"
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 
 namespace save {
 

@@ -5,9 +5,11 @@
 // menu: a program file copied into one shows up there, one deleted goes. On
 // Linux the user opens the desktop's application menu, which is made of
 // freedesktop.org desktop entries, so the layer keeps a copy of the Start menu
-// there. Whenever a call of files.h adds or removes a program file (*.exe) in
-// a folder at or below the Start Menu, the whole mirror is brought in line
-// with the folders as they are now:
+// there. In a program that has the mirror listen to the calls of files.h
+// (listenToFiles: the programs that fill or empty a Start-menu folder), whenever
+// one of them adds or removes a program file (*.exe) in a folder at or below
+// the Start Menu, the whole mirror is brought in line with the folders as
+// they are now:
 //
 //   <Start Menu>\Pelmora\open.exe  (a program file)
 //     $XDG_DATA_HOME/applications/org.pelmora.StartMenu.h<H>.Pelmora.open_2eexe.desktop
@@ -74,13 +76,19 @@ namespace pel::start_menu {
 // is not "0").
 bool enabled();
 
-// Called by files.h after a call created or rewrote the file `hostPath`: when
+// Makes the mirror the listener of the calls of files.h (os/file_events.h),
+// which from then on tell it what they wrote and removed (noteWritten,
+// noteRemoved). A program that fills or empties a Start-menu folder calls it
+// once as it starts, before its first file call.
+void listenToFiles();
+
+// Told by files.h after a call created or rewrote the file `hostPath`: when
 // mirroring is on and it is a program file in a Start-menu folder (or a
 // start.ini there while the mirror holds entries), the mirror is brought up
 // to date. A failure is told on stderr; the call that wrote the
 // file is not affected by it.
 void noteWritten(std::string_view hostPath);
-// Called by files.h after files were deleted from the folder `hostFolder`.
+// Told by files.h after files were deleted from the folder `hostFolder`.
 void noteRemoved(std::string_view hostFolder);
 
 // Brings the mirror of the Start menu of this process's machine in line with

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/codepage.h"
+#include "os/file_events.h"
 #include "os/files.h"
 #include "os/machine.h"
 #include "desktop/start_menu_mirror.h"
@@ -526,6 +527,22 @@ void noteWritten(std::string_view hostPath) {
 void noteRemoved(std::string_view hostFolder) {
   if (!enabled()) return;
   if (inStartMenu(std::string(hostFolder))) report(sync());
+}
+
+namespace {
+
+// The mirror as the listener of files.h.
+class FileListener final : public files::FileEvents {
+ public:
+  void written(std::string_view hostPath) override { noteWritten(hostPath); }
+  void removed(std::string_view hostFolder) override { noteRemoved(hostFolder); }
+};
+
+}  // namespace
+
+void listenToFiles() {
+  static FileListener listener;
+  files::setFileEvents(&listener);
 }
 
 }  // namespace pel::start_menu

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "desktop/start_menu_mirror.h"
+#include "os/file_events.h"
 #include "os/files.h"
 #include "os/host_paths_posix.h"
 #include "os/machine.h"
@@ -74,7 +74,7 @@ Status remove(std::string_view dosPath) {
   if (::lstat(host->c_str(), &st) != 0) return fromErrno(errno, *host);
   if (S_ISDIR(st.st_mode)) return Error{err::PathFileAccessError, *host + ": a folder, not a file"};
   if (::unlink(host->c_str()) != 0) return fromErrno(errno, *host);
-  start_menu::noteRemoved(parentOf(*host));
+  detail::tellRemoved(parentOf(*host));
   return {};
 }
 

@@ -143,6 +143,9 @@ std::string readAll(const std::string& path) {
 class StartMenuMirror : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The calls of files.h tell the mirror, as in a program that fills a
+    // Start-menu folder.
+    pel::start_menu::listenToFiles();
     for (const char* p : {"save.exe", "storeu~1.exe", "open.exe", "blankp~1.exe", "pelstore.exe", "a.exe"}) {
       root.writeFile(root.host(std::string("drive_c/medium/") + p), "#!/bin/sh\n");
       // Programs, as the desktop finds them (TryExec).

@@ -1,4 +1,4 @@
-#include "install_record.h"
+#include "install_record/install_record.h"
 
 #include "os/files.h"
 #include "rules/sha256.h"

@@ -1,4 +1,4 @@
-#include "start_menu.h"
+#include "start_menu/start_menu.h"
 
 #include "app/application.h"
 #include "app/msgbox.h"

@@ -1,0 +1,3 @@
+#include "start_menu.h"
+#include "../../launchers/start_menu.h"
+#include "start_menu/start_menu.h"

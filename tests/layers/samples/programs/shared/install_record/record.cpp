@@ -1,0 +1,1 @@
+#include "start_menu/start_menu.h"

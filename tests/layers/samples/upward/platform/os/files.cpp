@@ -1,0 +1,2 @@
+#include "desktop/mirror.h"
+#include "os/files.h"
