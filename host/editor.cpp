@@ -36,7 +36,7 @@ void Editor::dispatch(const std::string& command) {
     if (w) {
       m_contentFetched = SaveOnClose::Fetched{w->id(), text};
       m_lastContent = m_contentFetched;
-      saveOnClose.contentFetched(*m_contentFetched, progress.complete(), caller);
+      saveOnClose.contentFetched(*m_contentFetched, caller);
     }
     noteCut(w);
     if (setReply) setReply(text);
@@ -60,7 +60,7 @@ bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller
   int pid = 0;
   const auto [end, error] = std::from_chars(storeProcess.data(), storeProcess.data() + storeProcess.size(), pid);
   if (error != std::errc() || end != storeProcess.data() + storeProcess.size()) return false;
-  return saveOnClose.handOver(pid, caller);
+  return saveOnClose.handOver(pid, caller, progress.value());
 }
 
 void Editor::noteCut(const DocumentWindow* described) {
