@@ -42,7 +42,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_timer2.onTick = [this] { closeTick(); };
   m_editor.whoCalls = [this] { return caller(); };
   m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
-  m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
+  m_editor.openDroppedPath = [this](const std::string& path) { openDropped(path); };
   m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
   m_editor.setRoomNotice = [this](int room) { m_text5.setText(std::to_string(room)); };
   m_editor.setIdentityNotice = [this](const std::string& identity) { m_text7.setText(identity); };
@@ -59,7 +59,7 @@ void CommandForm::openDropped(const std::string& path) {
 void CommandForm::start() {
   m_form.show();
   m_timer1.setEnabled(true);
-  m_editor.firstTime = true;
+  m_editor.startUp();
   if (pel::Status s = m_link.start(); !s) {
     dialogs::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
