@@ -58,7 +58,7 @@ void BM_PokeOpensWindow(benchmark::State& state) {
     state.PauseTiming();
     auto editor = std::make_unique<pelhost::Editor>("");
     auto form = std::make_unique<pelhost::CommandForm>(*editor);
-    editor->firstTime = false;
+    editor->loadEnded();  // as after the first window's load
     state.ResumeTiming();
     form->commandBox().setText(path);
     QCoreApplication::processEvents();

@@ -15,51 +15,51 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_form.setMaxButton(false);
   m_form.setShowInTaskbar(false);
   m_form.setIcon(":/pelhost.png");
-  m_text2.setVisible(false);
-  m_text1.setVisible(false);
-  m_text1.setMultiLine(true);
-  m_text3.setVisible(false);
-  m_text4.setVisible(false);
-  m_text5.setVisible(false);
-  m_text6.setVisible(false);
-  m_text7.setVisible(false);
+  m_commandBox.setVisible(false);
+  m_replyBox.setVisible(false);
+  m_replyBox.setMultiLine(true);
+  m_receiptBox.setVisible(false);
+  m_cutNotice.setVisible(false);
+  m_roomNotice.setVisible(false);
+  m_handOverBox.setVisible(false);
+  m_identityNotice.setVisible(false);
   // The notices are the editor's to write: a poke would tell the programs
   // that read them something untrue.
   m_link.setReadOnlyItem("Text4");
   m_link.setReadOnlyItem("Text5");
   m_link.setReadOnlyItem("Text7");
-  m_image1.setStretch(true);
+  m_picture.setStretch(true);
 
   m_form.onLoad = [this] { load(); };
   m_form.onResize = [this] { resize(); };
   // The command form lives as long as the process: closing it would cut the link.
   m_form.onCloseRequest = [] { return true; };
-  m_text2.onChange = [this] { m_editor.dispatch(m_text2.text()); };
-  m_text1.onChange = [this] { m_timer2.restart(); };
-  m_text3.onChange = [this] { receipt(); };
-  m_text6.onChange = [this] { handOver(); };
-  m_timer1.onTick = [this] { splashTick(); };
-  m_timer2.onTick = [this] { closeTick(); };
+  m_commandBox.onChange = [this] { m_editor.dispatch(m_commandBox.text()); };
+  m_replyBox.onChange = [this] { m_closeTimer.restart(); };
+  m_receiptBox.onChange = [this] { receipt(); };
+  m_handOverBox.onChange = [this] { handOver(); };
+  m_splashTimer.onTick = [this] { splashTick(); };
+  m_closeTimer.onTick = [this] { closeTick(); };
   m_editor.whoCalls = [this] { return caller(); };
-  m_editor.setReply = [this](const std::string& reply) { m_text1.setText(reply); };
-  m_editor.openDropped = [this](const std::string& path) { openDropped(path); };
-  m_editor.setCutNotice = [this](const std::string& path) { m_text4.setText(path); };
-  m_editor.setRoomNotice = [this](int room) { m_text5.setText(std::to_string(room)); };
-  m_editor.setIdentityNotice = [this](const std::string& identity) { m_text7.setText(identity); };
+  m_editor.setReply = [this](const std::string& reply) { m_replyBox.setText(reply); };
+  m_editor.openDroppedPath = [this](const std::string& path) { openDropped(path); };
+  m_editor.setCutNotice = [this](const std::string& path) { m_cutNotice.setText(path); };
+  m_editor.setRoomNotice = [this](int room) { m_roomNotice.setText(std::to_string(room)); };
+  m_editor.setIdentityNotice = [this](const std::string& identity) { m_identityNotice.setText(identity); };
 }
 
 // A dropped file opens as a poke of its path does. A command box that holds
 // that path already (the same file dropped or opened last) is nudged first,
 // as `pelmora` does, so that the path changes the box and opens again.
 void CommandForm::openDropped(const std::string& path) {
-  if (m_text2.text() == path) m_text2.setText("?");
-  m_text2.setText(path);
+  if (m_commandBox.text() == path) m_commandBox.setText("?");
+  m_commandBox.setText(path);
 }
 
 void CommandForm::start() {
   m_form.show();
-  m_timer1.setEnabled(true);
-  m_editor.firstTime = true;
+  m_splashTimer.setEnabled(true);
+  m_editor.startUp();
   if (pel::Status s = m_link.start(); !s) {
     dialogs::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
@@ -72,18 +72,18 @@ void CommandForm::start() {
 // The splash: the picture stretched over a square of half the screen height,
 // centred on the screen.
 void CommandForm::load() {
-  m_image1.setPicture(":/splash.bmp");
+  m_picture.setPicture(":/splash.bmp");
   ui::Twips sw = ui::screenWidth();
   ui::Twips sh = ui::screenHeight();
   m_form.setBounds({(sw - sh / 2) / 2, sh / 4, sh / 2, sh / 2});
 }
 
-void CommandForm::resize() { m_image1.setBounds({0, 0, m_form.width(), m_form.height()}); }
+void CommandForm::resize() { m_picture.setBounds({0, 0, m_form.width(), m_form.height()}); }
 
 void CommandForm::splashTick() {
-  m_editor.dispatch(m_text2.text());
+  m_editor.dispatch(m_commandBox.text());
   m_form.hide();
-  m_timer1.setEnabled(false);
+  m_splashTimer.setEnabled(false);
   if (m_editor.onFirstWindowOpened) m_editor.onFirstWindowOpened();
 }
 
@@ -91,18 +91,18 @@ void CommandForm::splashTick() {
 // for the same path changes it again. One that confirms no save on close
 // under way changes nothing else.
 void CommandForm::receipt() {
-  if (m_text3.text().empty()) return;
-  const bool confirmed = m_editor.receipt(m_text3.text());
-  m_text3.setText("");
-  if (confirmed) m_timer2.restart();
+  if (m_receiptBox.text().empty()) return;
+  const bool confirmed = m_editor.receipt(m_receiptBox.text());
+  m_receiptBox.setText("");
+  if (confirmed) m_closeTimer.restart();
 }
 
 // A hand-over counts once, as a receipt does; one that no save on close
 // awaits (another program's, a Start-menu save's) changes nothing.
 void CommandForm::handOver() {
-  if (m_text6.text().empty()) return;
-  m_editor.handOver(m_text6.text(), caller());
-  m_text6.setText("");
+  if (m_handOverBox.text().empty()) return;
+  m_editor.handOver(m_handOverBox.text(), caller());
+  m_handOverBox.setText("");
 }
 
 std::optional<int> CommandForm::caller() const {
@@ -111,7 +111,7 @@ std::optional<int> CommandForm::caller() const {
 
 void CommandForm::closeTick() {
   m_editor.closeSavedWindows();
-  m_timer2.setEnabled(false);
+  m_closeTimer.setEnabled(false);
 }
 
 }  // namespace pelhost

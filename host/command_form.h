@@ -40,16 +40,16 @@ class CommandForm {
 
   // For tests.
   pel::ui::Form& form() { return m_form; }
-  pel::ui::TextBox& commandBox() { return m_text2; }
-  pel::ui::TextBox& replyBox() { return m_text1; }
-  pel::ui::TextBox& receiptBox() { return m_text3; }
-  pel::ui::TextBox& cutBox() { return m_text4; }
-  pel::ui::TextBox& handOverBox() { return m_text6; }
+  pel::ui::TextBox& commandBox() { return m_commandBox; }
+  pel::ui::TextBox& replyBox() { return m_replyBox; }
+  pel::ui::TextBox& receiptBox() { return m_receiptBox; }
+  pel::ui::TextBox& cutBox() { return m_cutNotice; }
+  pel::ui::TextBox& handOverBox() { return m_handOverBox; }
   // Who pokes the boxes, in place of the link's caller.
   void setCallerForTesting(std::function<std::optional<int>()> caller) { m_callerForTesting = std::move(caller); }
-  pel::ui::Timer& splashTimer() { return m_timer1; }
-  pel::ui::Timer& closeTimer() { return m_timer2; }
-  pel::ui::Image& picture() { return m_image1; }
+  pel::ui::Timer& splashTimer() { return m_splashTimer; }
+  pel::ui::Timer& closeTimer() { return m_closeTimer; }
+  pel::ui::Image& picture() { return m_picture; }
 
  private:
   void load();
@@ -64,16 +64,16 @@ class CommandForm {
 
   Editor& m_editor;
   pel::ui::Form m_form{"Form2"};
-  pel::ui::TextBox m_text2{m_form, "Text2", "?IsFirstTime"};
-  pel::ui::TextBox m_text1{m_form, "Text1"};
-  pel::ui::TextBox m_text3{m_form, "Text3"};
-  pel::ui::TextBox m_text4{m_form, "Text4"};
-  pel::ui::TextBox m_text5{m_form, "Text5", "10"};
-  pel::ui::TextBox m_text6{m_form, "Text6"};
-  pel::ui::TextBox m_text7{m_form, "Text7"};
-  pel::ui::Image m_image1{m_form, "Image1"};
-  pel::ui::Timer m_timer1{4000, false};
-  pel::ui::Timer m_timer2{1000, false};
+  pel::ui::TextBox m_commandBox{m_form, "Text2", "?IsFirstTime"};
+  pel::ui::TextBox m_replyBox{m_form, "Text1"};
+  pel::ui::TextBox m_receiptBox{m_form, "Text3"};
+  pel::ui::TextBox m_cutNotice{m_form, "Text4"};
+  pel::ui::TextBox m_roomNotice{m_form, "Text5", "10"};
+  pel::ui::TextBox m_handOverBox{m_form, "Text6"};
+  pel::ui::TextBox m_identityNotice{m_form, "Text7"};
+  pel::ui::Image m_picture{m_form, "Image1"};
+  pel::ui::Timer m_splashTimer{4000, false};
+  pel::ui::Timer m_closeTimer{1000, false};
   pel::ui::LinkSource m_link{"Pelhost", "Form2", m_form};
   std::function<std::optional<int>()> m_callerForTesting;
 };

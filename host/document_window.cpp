@@ -33,7 +33,8 @@ auto DocumentWindow::handler(F f) {
   };
 }
 
-DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.newWindowId()) {
+DocumentWindow::DocumentWindow(DocumentHost& host, std::string path)
+    : m_host(host), m_id(host.newWindowId()), m_path(std::move(path)) {
   m_form.setCaption("Pelmora");
   m_form.setBorderStyle(ui::BorderStyle::Sizable);
   m_form.setBounds({3240, 1395, 7365, 5820});
@@ -54,13 +55,13 @@ DocumentWindow::DocumentWindow(Editor& editor) : m_editor(editor), m_id(editor.n
   m_form.onCloseRequest = handler([this] { return closeRequest(); });
   m_text1.onChange = handler([this] {
     m_changed = true;
-    if (m_editor.onWindowChanged) m_editor.onWindowChanged(m_id);
+    m_host.windowChanged(m_id);
   });
   m_text1.onClick = handler([this] { m_lastUpdated = pel::clock::timeOfDay(); });
   for (auto& [key, run] : windowKeys(*this)) m_form.addKey(key, handler(run));
   m_text1.onFilesDropped = [this](const std::vector<std::string>& paths) {
     Running running(*this);
-    for (const std::string& path : paths) m_editor.openDropped(path);
+    for (const std::string& path : paths) m_host.openDropped(path);
   };
 }
 
@@ -80,26 +81,24 @@ void DocumentWindow::minimize() {
 }
 
 void DocumentWindow::stampMostRecent() {
-  m_lastUpdated = std::max(pel::clock::timeOfDay(), m_editor.docs.newestStampExcept(this) + 1);
+  m_lastUpdated = std::max(pel::clock::timeOfDay(), m_host.newestStampExcept(this) + 1);
 }
 
 void DocumentWindow::load() {
   m_lastUpdated = pel::clock::timeOfDay();
-  m_editor.minimizeOthers(*this);
-  m_editor.windowCount += 1;
-  m_editor.windowsChanged();
+  m_host.windowOpened(*this);
   if (m_restored) {
     loadRestored();
   } else {
-    if (m_editor.pendingPath.empty()) m_editor.pendingPath = m_editor.commandLineFor(*this);
-    if (m_editor.pendingPath.empty()) {
+    if (m_path.empty()) m_path = m_host.pathWithoutCommand(*this);
+    if (m_path.empty()) {
       m_form.setCaption(UntitledCaption);
     } else {
       loadFile();
     }
     m_savedText = text();
   }
-  if (m_editor.firstTime) m_editor.firstTime = false;
+  m_host.loadEnded();
 }
 
 // A window back from the journal: its caption and text as they were, marked
@@ -121,7 +120,7 @@ void DocumentWindow::noteIdentity() {
 void DocumentWindow::noteSaved(const std::string& written) {
   noteIdentity();
   m_savedText = written;
-  if (m_editor.onWindowChanged) m_editor.onWindowChanged(m_id);
+  m_host.windowChanged(m_id);
 }
 
 // Opens the pending path. While the first-time flag is set a failing step is
@@ -131,12 +130,12 @@ void DocumentWindow::noteSaved(const std::string& written) {
 // while that box was up (by the close timer, say) stops there and is left as
 // it was closed.
 void DocumentWindow::loadFile() {
-  const std::string path = fullPath(m_editor.pendingPath);
+  const std::string path = fullPath(m_path);
   pel::files::File file;
   long long fileSize = 0;
 
   auto failed = [this] {
-    if (m_editor.firstTime) {
+    if (m_host.passOverLoadFailures()) {
       m_form.setCaption(UntitledCaption);
       return false;  // go on with the next step
     }
@@ -230,10 +229,7 @@ bool DocumentWindow::closeRequest() {
     if (a == dialogs::Answer::Yes) return answerYes();
     if (a != dialogs::Answer::No) return true;
   }
-  if (m_editor.onWindowClosed) m_editor.onWindowClosed(m_id);
-  m_editor.windowCount -= 1;
-  m_editor.windowsChanged();
-  if (m_editor.windowCount < 1) ui::Application::end();
+  if (m_host.windowClosing(m_id)) ui::Application::end();
   return false;
 }
 
@@ -254,9 +250,7 @@ bool DocumentWindow::answerYes() {
                dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
     return true;
   }
-  m_editor.progress.set(SaveProgress::Titled);
-  if (caption() == UntitledCaption) m_editor.progress.set(SaveProgress::Untitled);
-  m_editor.saveOnClose.start(m_id, caption() == UntitledCaption, *started);
+  m_host.saveOnCloseStarted(m_id, caption() == UntitledCaption, *started);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "document_host.h"
 #include "journal_entry.h"
 
 #include "ui/form.h"
@@ -17,14 +18,14 @@
 
 namespace pelhost {
 
-class Editor;
-
 class DocumentWindow {
  public:
   // The most the load sequence reads: one record of this many bytes.
   static constexpr std::size_t LoadLength = 32767;
 
-  explicit DocumentWindow(Editor& editor);
+  // A window that opens `path` (a command's text; "" for what the editor
+  // opens when no path is given).
+  DocumentWindow(DocumentHost& host, std::string path);
 
   void show();
   void unload();
@@ -98,10 +99,11 @@ class DocumentWindow {
   void warnIfCut(long long fileSize);
   static std::string fullPath(const std::string& path);
 
-  Editor& m_editor;
+  DocumentHost& m_host;
   const int m_id;
   pel::ui::Form m_form{"Form1"};
   pel::ui::TextBox m_text1{m_form, "Text1"};
+  std::string m_path;  // the path the load opens
   bool m_changed = false;  // pChanged
   bool m_cut = false;
   std::optional<std::string> m_savedText;

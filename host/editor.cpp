@@ -8,50 +8,64 @@
 
 namespace pelhost {
 
-Editor::Editor(std::string line) : commandLine(std::move(line)) {}
+Editor::Editor(std::string line) : m_commandLine(std::move(line)) {}
+
+// Exact and case-sensitive: a text that differs only in case is a path.
+const Editor::Command Editor::Commands[] = {
+    {"?", &Editor::nudge},
+    {"?IsFirstTime", &Editor::newWindow},
+    {"?GetActiveFormContents", &Editor::sendContent},
+    {"?GetFileName", &Editor::sendName},
+};
 
 void Editor::dispatch(const std::string& command) {
   // A save program that ended while it held the save (killed, crashed, or
   // gone without handing an untitled window over), or a pelstore that ended
   // before its fetch (its dialog cancelled), no longer steers what the
   // commands describe.
-  if (std::optional<int> program = saveOnClose.program(); program && pel::shell::hasEnded(*program)) {
-    saveOnClose.programEnded();
+  if (std::optional<int> program = m_saveOnClose.program(); program && pel::shell::hasEnded(*program)) {
+    m_saveOnClose.programEnded();
   }
-  saveOnClose.forgetEndedStore();
-  const std::optional<int> caller = saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt;
-  pendingPath = command;
-  progress.advance();
-  const std::optional<SaveOnClose::Fetched> content = std::exchange(m_contentFetched, std::nullopt);
-  saveOnClose.commandArrived();
-  if (pendingPath == "?") return;
-  if (pendingPath == "?IsFirstTime") {
-    firstTime = true;
-    pendingPath.clear();
+  m_saveOnClose.forgetEndedStore();
+  // Every command takes one step of the save progress first.
+  const Arrived arrived{m_saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt,
+                        std::exchange(m_contentFetched, std::nullopt)};
+  m_progress.advance();
+  m_saveOnClose.commandArrived();
+  for (const Command& c : Commands) {
+    if (command == c.text) return (this->*c.run)(arrived);
   }
-  if (pendingPath == "?GetActiveFormContents") {
-    // While a save on close is under way, its window is the one described.
-    DocumentWindow* w = mostRecent(saveOnClose.window(caller));
-    const std::string text = w ? w->text() : std::string();
-    if (w) {
-      m_contentFetched = SaveOnClose::Fetched{w->id(), text};
-      m_lastContent = m_contentFetched;
-      saveOnClose.contentFetched(*m_contentFetched, progress.complete(), caller);
-    }
-    noteCut(w);
-    if (setReply) setReply(text);
-    return;
+  openDocumentWindow(command);
+}
+
+// A further window, as at start-up: its load passes over its failures and
+// opens the command line for the first window, else starts untitled.
+void Editor::newWindow(const Arrived&) {
+  m_firstTime = true;
+  openDocumentWindow("");
+}
+
+void Editor::sendContent(const Arrived& arrived) {
+  // While a save on close is under way, its window is the one described.
+  DocumentWindow* w = mostRecent(m_saveOnClose.window(arrived.caller));
+  const std::string text = w ? w->text() : std::string();
+  if (w) {
+    m_contentFetched = SaveOnClose::Fetched{w->id(), text};
+    m_lastContent = m_contentFetched;
+    m_saveOnClose.contentFetched(*m_contentFetched, arrived.caller);
   }
-  if (pendingPath != "?GetFileName") {
-    openDocumentWindow();
-    return;
-  }
-  // A name asked for right after a content command names the window whose
-  // text that command gave, whatever was clicked in between: the program
-  // writes that text to this name.
+  noteCut(w);
+  if (setReply) setReply(text);
+}
+
+// A name asked for right after a content command names the window whose
+// text that command gave, whatever was clicked in between: the program
+// writes that text to this name.
+void Editor::sendName(const Arrived& arrived) {
+  const std::optional<SaveOnClose::Fetched>& content = arrived.content;
   const bool paired = content && openWindow(content->window);
-  DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : saveOnClose.window(caller));
-  if (w && paired && w->id() == content->window) saveOnClose.nameFetched(*content, w->caption());
+  DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : m_saveOnClose.window(arrived.caller));
+  if (w && paired && w->id() == content->window) m_saveOnClose.nameFetched(*content, w->caption());
   noteCut(w);
   if (setReply) setReply(w ? w->caption() : std::string());
 }
@@ -60,7 +74,7 @@ bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller
   int pid = 0;
   const auto [end, error] = std::from_chars(storeProcess.data(), storeProcess.data() + storeProcess.size(), pid);
   if (error != std::errc() || end != storeProcess.data() + storeProcess.size()) return false;
-  return saveOnClose.handOver(pid, caller);
+  return m_saveOnClose.handOver(pid, caller, m_progress.value());
 }
 
 void Editor::noteCut(const DocumentWindow* described) {
@@ -72,34 +86,34 @@ bool Editor::receipt(const std::string& path) {
   if (DocumentWindow* w = m_lastContent ? openWindow(m_lastContent->window) : nullptr) {
     if (w->caption() == path || pel::files::sameFile(w->caption(), path)) w->noteSaved(m_lastContent->text);
   }
-  return saveOnClose.receipt(path);
+  return m_saveOnClose.receipt(path);
 }
 
-void Editor::openDocumentWindow() {
-  std::optional<int> slot = docs.freeSlot();
+void Editor::openDocumentWindow(std::string path) {
+  std::optional<int> slot = m_docs.freeSlot();
   if (!slot) {
     pel::dialogs::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
                     pel::dialogs::mb::OkOnly | pel::dialogs::mb::Exclamation, MessageTitle);
     return;
   }
-  DocumentWindow& w = docs.put(*slot, std::make_unique<DocumentWindow>(*this));
+  DocumentWindow& w = m_docs.put(*slot, std::make_unique<DocumentWindow>(*this, std::move(path)));
   w.show();
 }
 
 DocumentWindow* Editor::openWindow(std::optional<int> id) const {
   DocumentWindow* found = nullptr;
-  if (id) docs.forEachOpen([&](DocumentWindow& w) { if (w.id() == *id) found = &w; });
+  if (id) m_docs.forEachOpen([&](DocumentWindow& w) { if (w.id() == *id) found = &w; });
   return found;
 }
 
 DocumentWindow* Editor::mostRecent(std::optional<int> preferred) {
   DocumentWindow* w = openWindow(preferred);
-  if (w && w->lastUpdated() <= docs.newestStampExcept(w)) w->stampMostRecent();
-  return docs.scanForMostRecent();
+  if (w && w->lastUpdated() <= m_docs.newestStampExcept(w)) w->stampMostRecent();
+  return m_docs.scanForMostRecent();
 }
 
 void Editor::closeSavedWindows() {
-  for (const SaveOnClose::Fetched& saved : saveOnClose.takeSaved()) {
+  for (const SaveOnClose::Fetched& saved : m_saveOnClose.takeSaved()) {
     DocumentWindow* w = openWindow(saved.window);
     // Gone already, or typed into since its text was fetched: it stays.
     if (!w || w->text() != saved.text) continue;
@@ -108,16 +122,53 @@ void Editor::closeSavedWindows() {
   }
 }
 
-std::string Editor::commandLineFor(const DocumentWindow& loading) const {
-  return loading.id() == 1 ? commandLine : std::string();
+DocumentWindow* Editor::openRestored(JournalEntry entry) {
+  std::optional<int> slot = m_docs.freeSlot();
+  if (!slot) return nullptr;
+  DocumentWindow& w = m_docs.put(*slot, std::make_unique<DocumentWindow>(*this, std::string()));
+  w.restoreFrom(std::move(entry));
+  w.show();
+  return &w;
+}
+
+std::string Editor::pathWithoutCommand(const DocumentWindow& loading) const {
+  return loading.id() == 1 ? m_commandLine : std::string();
 }
 
 // A window whose handler waits for an answer (its "Document Changed", a
 // "file not found" of its load, its Find box) is left as it is: minimized,
 // it would take its box out of sight, and the box holds the keyboard of
 // every window until it is answered.
-void Editor::minimizeOthers(const DocumentWindow& loading) {
-  docs.forEachOpen([](DocumentWindow& w) { if (!w.running()) w.minimize(); }, &loading);
+void Editor::windowOpened(const DocumentWindow& loading) {
+  m_docs.forEachOpen([](DocumentWindow& w) { if (!w.running()) w.minimize(); }, &loading);
+  m_windowCount += 1;
+  windowsChanged();
+}
+
+void Editor::windowChanged(int window) {
+  if (onWindowChanged) onWindowChanged(window);
+}
+
+bool Editor::windowClosing(int window) {
+  if (onWindowClosed) onWindowClosed(window);
+  m_windowCount -= 1;
+  windowsChanged();
+  return m_windowCount < 1;
+}
+
+void Editor::windowsChanged() {
+  if (setRoomNotice) setRoomNotice(Registry::Slots - m_windowCount);
+}
+
+// The classic step counter starts at its last step for a window with a
+// file, at its first for an untitled one.
+void Editor::saveOnCloseStarted(int window, bool untitled, int program) {
+  m_progress.set(untitled ? SaveProgress::Untitled : SaveProgress::Titled);
+  m_saveOnClose.start(window, untitled, program);
+}
+
+void Editor::openDropped(const std::string& path) {
+  if (openDroppedPath) openDroppedPath(path);
 }
 
 }  // namespace pelhost

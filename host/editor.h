@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "document_host.h"
+#include "journal_entry.h"
 #include "registry.h"
 #include "save_on_close.h"
 #include "save_progress.h"
@@ -15,22 +17,26 @@ inline constexpr const char* UntitledCaption = "--UNTITLED--";
 // The title of the editor's own message boxes.
 inline constexpr const char* MessageTitle = "Pelmora";
 
-class Editor {
+class Editor : public DocumentHost {
  public:
   explicit Editor(std::string commandLine);
 
-  // The text of the last command received; the path the next window opens.
-  std::string pendingPath;
+  // Start-up: a load passes over its failures until the first window's has ended.
+  void startUp() { m_firstTime = true; }
+
   // Document windows loaded and not yet closed.
-  int windowCount = 0;
-  Registry docs;
-  // While set, a window's load sequence passes over its failures silently.
-  bool firstTime = true;
-  SaveProgress progress;
+  int windowCount() const { return m_windowCount; }
+  // Whether a load passes over its failures now.
+  bool firstTime() const { return m_firstTime; }
+  const Registry& docs() const { return m_docs; }
   // The save on close under way and the windows it has saved.
-  SaveOnClose saveOnClose;
-  // The editor's command line: the path of the first window.
-  const std::string commandLine;
+  const SaveOnClose& saveOnClose() const { return m_saveOnClose; }
+  // How far the newest save on close has come (the classic step counter).
+  std::optional<int> progress() const { return m_progress.value(); }
+
+  // A window back from the journal, in the first free slot and shown;
+  // nullptr when ten windows are open.
+  DocumentWindow* openRestored(JournalEntry entry);
 
   // The process id of the program whose poke is being handled, when the link
   // tells; asked only while a save on close needs to know who fetches.
@@ -39,7 +45,7 @@ class Editor {
   std::function<void(const std::string&)> setReply;
   // Opens a file dropped onto a window (its DOS path) as a poke of the path
   // into the command box does; set by the command form.
-  std::function<void(const std::string&)> openDropped;
+  std::function<void(const std::string&)> openDroppedPath;
   // Where the cut notice goes (item "text4"): after each content or name
   // command, the caption of the window described when its load cut its file
   // at 32,767 bytes, else "".
@@ -56,11 +62,6 @@ class Editor {
   std::function<void()> onFirstWindowOpened;
   // Where the room notice goes (item "text5"): how many more windows can open.
   std::function<void(int)> setRoomNotice;
-  // A window has opened or is closing: the room notice follows the count.
-  void windowsChanged() {
-    if (setRoomNotice) setRoomNotice(Registry::Slots - windowCount);
-  }
-
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);
 
@@ -79,20 +80,26 @@ class Editor {
   // and that still holds the text written; no other window.
   void closeSavedWindows();
 
-  // What a load that finds no pending path opens: the command line for the
-  // first window only, so that a later window asked for with no path is
-  // untitled rather than a second copy of that file.
-  std::string commandLineFor(const DocumentWindow& loading) const;
-
-  // A number for each new window, never given twice.
-  int newWindowId() { return ++m_lastWindowId; }
-
-  // Minimizes every open window but the one loading and those whose handler
-  // waits for an answer to a box.
-  void minimizeOthers(const DocumentWindow& loading);
+  // The document windows' side (document_host.h). A load given no path
+  // opens the command line for the first window only, so that a later
+  // window asked for with no path is untitled rather than a second copy of
+  // that file. A window opening minimizes every open window but itself and
+  // those whose handler waits for an answer to a box.
+  int newWindowId() override { return ++m_lastWindowId; }
+  std::string pathWithoutCommand(const DocumentWindow& loading) const override;
+  bool passOverLoadFailures() const override { return m_firstTime; }
+  void windowOpened(const DocumentWindow& loading) override;
+  void loadEnded() override { m_firstTime = false; }
+  void windowChanged(int window) override;
+  bool windowClosing(int window) override;
+  void saveOnCloseStarted(int window, bool untitled, int program) override;
+  void openDropped(const std::string& path) override;
+  int newestStampExcept(const DocumentWindow* except) const override { return m_docs.newestStampExcept(except); }
 
  private:
-  void openDocumentWindow();
+  void openDocumentWindow(std::string path);
+  // The room notice follows the count.
+  void windowsChanged();
   // The open window with this number, if any.
   DocumentWindow* openWindow(std::optional<int> id) const;
   // The scan for the most recent window; `preferred` (when open) is stamped
@@ -101,6 +108,31 @@ class Editor {
 
   void noteCut(const DocumentWindow* described);
 
+  // What one command's handler knows: who sent it, and what the command
+  // before it fetched when that was a content command.
+  struct Arrived {
+    std::optional<int> caller;
+    std::optional<SaveOnClose::Fetched> content;
+  };
+  // The commands of the link, each with its handler; any other text is a
+  // path, which opens in a window of its own.
+  struct Command {
+    const char* text;
+    void (Editor::*run)(const Arrived&);
+  };
+  static const Command Commands[];
+  void nudge(const Arrived&) {}
+  void newWindow(const Arrived&);
+  void sendContent(const Arrived&);
+  void sendName(const Arrived&);
+
+  // The editor's command line: the path of the first window.
+  const std::string m_commandLine;
+  int m_windowCount = 0;
+  Registry m_docs;
+  bool m_firstTime = true;
+  SaveProgress m_progress;
+  SaveOnClose m_saveOnClose;
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.
   std::optional<SaveOnClose::Fetched> m_contentFetched;

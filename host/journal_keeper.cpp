@@ -44,7 +44,7 @@ JournalKeeper::JournalKeeper(Editor& editor) : m_editor(editor) {
 
 DocumentWindow* JournalKeeper::openWindow(int window) const {
   DocumentWindow* found = nullptr;
-  m_editor.docs.forEachOpen([&](DocumentWindow& w) {
+  m_editor.docs().forEachOpen([&](DocumentWindow& w) {
     if (w.id() == window) found = &w;
   });
   return found;
@@ -62,18 +62,14 @@ std::optional<JournalEntry> JournalKeeper::snapshot(int window) const {
 
 void JournalKeeper::openLeftBehind() {
   m_editor.onFirstWindowOpened = nullptr;
-  const int room = Registry::Slots - m_editor.docs.openCount();
+  const int room = Registry::Slots - m_editor.docs().openCount();
   Journal::LeftBehind left = m_recorder->journal().takeLeftBehind(pel::machine::root(), room);
   int opened = 0;
   for (Journal::Taken& taken : left.taken) {
-    std::optional<int> slot = m_editor.docs.freeSlot();
-    if (!slot) {
+    if (!m_editor.openRestored(std::move(taken.entry))) {
       ++left.waiting;  // the taken entry stays, and opens at a later start
       continue;
     }
-    DocumentWindow& w = m_editor.docs.put(*slot, std::make_unique<DocumentWindow>(m_editor));
-    w.restoreFrom(std::move(taken.entry));
-    w.show();
     ++opened;
     // The window's own entry is on the disk before the one it came from goes.
     m_recorder->keepNow();

@@ -31,7 +31,9 @@
 //                                  still holds the text that was written
 //
 // A later Yes starts the save of its own window; a save already awaiting its
-// receipt, or already confirmed, goes on.
+// receipt, or already confirmed, goes on, and so does one handed over to a
+// pelstore: each pelstore's fetch describes the window handed to it, with
+// its own count of the steps, whatever saves began after it.
 
 #include <optional>
 #include <string>
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "os/process_watch.h"
+#include "save_progress.h"
 
 namespace pelhost {
 
@@ -52,14 +55,14 @@ class SaveOnClose {
 
   // A Yes for this window, once `save` has been started as process `program`.
   void start(int window, bool untitled, int program) {
-    m_fetching = Fetching{window, untitled, false, program, std::nullopt};
+    m_fetching = Fetching{window, untitled, false, program};
   }
 
   // The save program started for the save under way, while it holds the
   // save: until its fetches are done, and for an untitled window until it
   // has handed the save over to pelstore.
   std::optional<int> program() const {
-    if (!m_fetching || m_fetching->store) return std::nullopt;
+    if (!m_fetching) return std::nullopt;
     return m_fetching->program;
   }
 
@@ -67,29 +70,32 @@ class SaveOnClose {
   // fetches; or it never handed an untitled window over): the save is over.
   // Commands describe the most recent window again, and the window stays
   // open with its changes.
-  void programEnded() {
-    if (m_fetching && !m_fetching->store) m_fetching.reset();
-  }
+  void programEnded() { m_fetching.reset(); }
 
   // The save program (`caller`) hands an untitled window's save over to the
   // pelstore it started, process `store`. Taken only from the program that
   // holds the save, after its name fetch, and only for a child of it.
-  bool handOver(int store, std::optional<int> caller) {
-    if (!m_fetching || !m_fetching->untitled || !m_fetching->named || m_fetching->store) return false;
+  // `progress`: the save progress as the hand-over finds it; from then on
+  // the save counts its own steps.
+  bool handOver(int store, std::optional<int> caller, std::optional<int> progress) {
+    if (!m_fetching || !m_fetching->untitled || !m_fetching->named) return false;
     if (!caller || *caller != m_fetching->program) return false;
     pel::Result<pel::ProcessWatch> watch = pel::ProcessWatch::childOf(store, m_fetching->program);
     if (!watch) return false;
-    m_fetching->store.emplace(std::move(*watch));
+    SaveProgress steps;
+    if (progress) steps.set(*progress);
+    m_handedOver.push_back(HandedOver{m_fetching->window, std::move(*watch), steps});
+    m_fetching.reset();
     return true;
   }
 
-  // Whether pelstore has the save: only then does it matter who calls.
-  bool handedOver() const { return m_fetching && m_fetching->store; }
+  // Whether a pelstore has a save: only then does it matter who calls.
+  bool handedOver() const { return !m_handedOver.empty(); }
 
-  // pelstore has ended before its fetch (its dialog cancelled, killed): the
-  // save is over, as above. Asked at every command.
+  // A pelstore has ended before its fetch (its dialog cancelled, killed):
+  // its save is over, as above. Asked at every command.
   void forgetEndedStore() {
-    if (m_fetching && m_fetching->store && m_fetching->store->hasEnded()) m_fetching.reset();
+    std::erase_if(m_handedOver, [](const HandedOver& h) { return h.store.hasEnded(); });
   }
 
   // The window a content or name command from `caller` describes for the save
@@ -97,20 +103,24 @@ class SaveOnClose {
   // that a click elsewhere changes nothing; once pelstore has the save, only
   // pelstore's own. Any other command describes the most recent window.
   std::optional<int> window(std::optional<int> caller = std::nullopt) const {
-    if (!m_fetching) return std::nullopt;
-    if (!m_fetching->named) return m_fetching->window;
-    if (fromStore(caller)) return m_fetching->window;
+    if (const HandedOver* h = storeOf(caller)) return h->window;
+    if (m_fetching && !m_fetching->named) return m_fetching->window;
     return std::nullopt;
   }
 
   // Every dispatched command, before it runs.
-  void commandArrived() { m_awaited.reset(); }
+  void commandArrived() {
+    m_awaited.reset();
+    for (HandedOver& h : m_handedOver) h.steps.advance();
+  }
 
-  // A content command from `caller` answered with this window's text;
-  // `progressComplete`: the save progress stands at its final step after it.
-  void contentFetched(const Fetched& f, bool progressComplete, std::optional<int> caller = std::nullopt) {
-    if (!m_fetching || m_fetching->window != f.window || !m_fetching->untitled) return;
-    if (fromStore(caller) && progressComplete) await(f, std::nullopt);
+  // A content command from `caller` answered with this window's text. The
+  // pelstore handed the window over fetches it at its save's final step.
+  void contentFetched(const Fetched& f, std::optional<int> caller = std::nullopt) {
+    const HandedOver* h = storeOf(caller);
+    if (!h || h->window != f.window || !h->steps.complete()) return;
+    std::erase_if(m_handedOver, [h](const HandedOver& other) { return &other == h; });
+    await(f, std::nullopt);
   }
 
   // A name command answered right after a content command, for the same
@@ -121,6 +131,7 @@ class SaveOnClose {
       m_fetching->named = true;
       return;
     }
+    m_fetching.reset();
     await(f, caption);
   }
 
@@ -142,23 +153,33 @@ class SaveOnClose {
     bool untitled;
     bool named;  // untitled: its name has been fetched, pelstore comes next
     int program;  // the process id of the save program started
-    std::optional<pel::ProcessWatch> store;  // the pelstore it handed over to
+  };
+  // An untitled window's save that its save program handed over to pelstore.
+  struct HandedOver {
+    int window;
+    pel::ProcessWatch store;
+    SaveProgress steps;
   };
   struct Awaited {
     Fetched fetched;
     std::optional<std::string> path;  // the path the receipt must name, if any
   };
 
-  bool fromStore(std::optional<int> caller) const {
-    return m_fetching && m_fetching->store && caller && *caller == m_fetching->store->pid();
+  // The save handed over to `caller`, when it is a pelstore that has one.
+  const HandedOver* storeOf(std::optional<int> caller) const {
+    if (!caller) return nullptr;
+    for (const HandedOver& h : m_handedOver) {
+      if (h.store.pid() == *caller) return &h;
+    }
+    return nullptr;
   }
 
   void await(const Fetched& f, std::optional<std::string> path) {
     m_awaited = Awaited{f, std::move(path)};
-    m_fetching.reset();
   }
 
   std::optional<Fetching> m_fetching;
+  std::vector<HandedOver> m_handedOver;
   std::optional<Awaited> m_awaited;
   std::vector<Fetched> m_saved;
 };

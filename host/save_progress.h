@@ -1,10 +1,11 @@
 #pragma once
-// How far a save on close has come. A Yes to "Document Changed" sets it: 5 for a
-// window with a file, -1 for an untitled one. Every dispatched command moves it
-// one step, -1 -> 1 -> 2 -> 3 -> 4 -> 5, so that the three commands of `save`
-// and the two of `pelstore` carry an untitled window from -1 to 5. At 5 the
-// close timer closes the most recent window; nothing moves it away from 5 but a
-// later Yes.
+// How far a save on close has come, the classic step counter. A Yes to
+// "Document Changed" sets it: 5 for a window with a file, -1 for an untitled
+// one. Every dispatched command moves it one step, -1 -> 1 -> 2 -> 3 -> 4 -> 5,
+// so that the three commands of `save` and the two of `pelstore` carry an
+// untitled window from -1 to 5: the pelstore handed the save over fetches at 5,
+// and only that fetch awaits the receipt that lets the close timer close the
+// window (save_on_close.h). Nothing moves it away from 5 but a later Yes.
 
 #include <optional>
 

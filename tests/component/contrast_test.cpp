@@ -256,11 +256,11 @@ TEST_F(Contrast, TheDocumentWindow) {
   command.form().show();
   command.commandBox().setText("?");
   command.commandBox().setText("?IsFirstTime");
-  ASSERT_NE(editor.docs.at(1), nullptr);
-  editor.docs.at(1)->textBox().setText("Dear reader,\r\nthe text of a document.");
+  ASSERT_NE(editor.docs().at(1), nullptr);
+  editor.docs().at(1)->textBox().setText("Dear reader,\r\nthe text of a document.");
   expectReadable("--UNTITLED--");
-  editor.docs.at(1)->textBox().setText("");
-  editor.docs.at(1)->form().unload();
+  editor.docs().at(1)->textBox().setText("");
+  editor.docs().at(1)->form().unload();
 }
 
 TEST_F(Contrast, AMessageBox) {

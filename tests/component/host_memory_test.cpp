@@ -64,10 +64,10 @@ class HostMemory : public ::testing::Test {
     editor = std::make_unique<Editor>("");
     form = std::make_unique<CommandForm>(*editor);
     form->form().show();
-    editor->firstTime = true;
+    editor->startUp();
     // The first window stays open, as the splash's does, so that the editor lives on.
     open(0);
-    ASSERT_EQ(editor->windowCount, 1);
+    ASSERT_EQ(editor->windowCount(), 1);
     settle();
   }
   void TearDown() override {
@@ -87,7 +87,7 @@ class HostMemory : public ::testing::Test {
 
   void oneWindow(int d) {
     const std::string path = open(d);
-    DocumentWindow* w = editor->docs.at(2);
+    DocumentWindow* w = editor->docs().at(2);
     ASSERT_TRUE(w && w->isOpen()) << "document " << d << " opened in the second slot";
     ASSERT_EQ(w->caption(), path);
     ASSERT_GT(w->text().size(), 32000u) << "its text loaded";

@@ -67,11 +67,11 @@ class HostTest : public ::testing::Test {
     caller.reset();
     // Start-up without the link: the tests poke the command box directly.
     form->form().show();
-    editor->firstTime = true;
+    editor->startUp();
   }
   void poke(const std::string& command) { form->commandBox().setText(command); }
   std::string reply() { return form->replyBox().text(); }
-  DocumentWindow* slot(int i) { return editor->docs.at(i); }
+  DocumentWindow* slot(int i) { return editor->docs().at(i); }
   std::string dos(const std::string& hostPath) { return pel::machine::dosPath(hostPath).text(); }
   std::string file(const std::string& name, const std::string& bytes) {
     std::string path = work + "/" + name;
@@ -93,7 +93,7 @@ class HostTest : public ::testing::Test {
   void later() { pel::clock::setTimeOfDayForTesting(++now); }
   // A click in a second later than every stamp so far.
   void click(int s) {
-    now = std::max(now, editor->docs.newestStampExcept(nullptr));
+    now = std::max(now, editor->docs().newestStampExcept(nullptr));
     later();
     slot(s)->textBox().onClick();
   }
@@ -194,8 +194,8 @@ TEST_F(HostTest, SplashTickOpensOneUntitledWindowAndHidesTheSplash) {
   ASSERT_NE(slot(1), nullptr);
   EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
   EXPECT_EQ(slot(2), nullptr);
-  EXPECT_EQ(editor->windowCount, 1);
-  EXPECT_FALSE(editor->firstTime);
+  EXPECT_EQ(editor->windowCount(), 1);
+  EXPECT_FALSE(editor->firstTime());
 }
 
 TEST_F(HostTest, APathPokedDuringTheSplashOpensTwice) {
@@ -204,9 +204,9 @@ TEST_F(HostTest, APathPokedDuringTheSplashOpensTwice) {
   poke(path);
   poke("?");
   poke(path);
-  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(editor->windowCount(), 2);
   form->splashTimer().onTick();
-  EXPECT_EQ(editor->windowCount, 3);
+  EXPECT_EQ(editor->windowCount(), 3);
   EXPECT_EQ(slot(3)->caption(), path);
 }
 
@@ -215,12 +215,17 @@ TEST_F(HostTest, CommandsRunOnlyWhenTheCommandBoxChanges) {
   std::string path = file("a.txt", "abc");
   poke(path);
   poke(path);
-  EXPECT_EQ(editor->windowCount, 1) << "the same text twice is dispatched once";
+  EXPECT_EQ(editor->windowCount(), 1) << "the same text twice is dispatched once";
   poke("?GetFileName");
   EXPECT_EQ(reply(), path);
-  editor->progress.set(1);
-  poke("?GetFileName");
-  EXPECT_EQ(editor->progress.value(), 1) << "a poke that changes nothing does not advance the progress";
+  standInSave();
+  poke("?IsFirstTime");
+  slot(2)->textBox().setText("typed");
+  yes(2);
+  ASSERT_EQ(editor->progress(), -1);
+  poke("?");
+  poke("?");
+  EXPECT_EQ(editor->progress(), 1) << "a poke that changes nothing does not advance the progress";
 }
 
 TEST_F(HostTest, ContentAndNameCommandsAnswerFromTheMostRecentWindow) {
@@ -265,28 +270,26 @@ TEST_F(HostTest, NameCommandOfAnUntitledWindowAndOfNoWindow) {
 
 TEST_F(HostTest, CommandsDifferingInCaseAreTakenAsPaths) {
   startEditor();
-  editor->firstTime = false;
+  editor->loadEnded();  // as after the first window's load
   modal.answer({1});
   poke("?getfilename");
-  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(editor->windowCount(), 1);
   EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
   ASSERT_EQ(modal.lines().size(), 1u);
   EXPECT_NE(modal.lines()[0].find("\"text\":\"file not found\""), std::string::npos);
 }
 
-TEST_F(HostTest, SaveProgressMovesOneStepPerCommand) {
+TEST(SaveProgress, MovesOneStepPerCommand) {
   struct Row {
     std::optional<int> from;
     std::optional<int> to;
   } rows[] = {{-1, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 5}, {std::nullopt, std::nullopt}};
-  startEditor();
   for (const Row& r : rows) {
-    if (r.from) editor->progress.set(*r.from);
-    else editor->progress = {};
-    poke("?");
-    poke("?GetFileName");  // leaves the box different from "?" for the next row
-    EXPECT_EQ(editor->progress.value(), r.to ? std::optional<int>(std::min(*r.to + 1, 5)) : std::nullopt)
-        << "two commands from " << (r.from ? *r.from : 99);
+    pelhost::SaveProgress progress;
+    if (r.from) progress.set(*r.from);
+    progress.advance();
+    EXPECT_EQ(progress.value(), r.to) << "one command from " << (r.from ? *r.from : 99);
+    EXPECT_EQ(progress.complete(), r.to == 5);
   }
 }
 
@@ -348,7 +351,7 @@ TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
   std::string rows[] = {dos(work + "/missing.txt"), dos(work + "/folder"), dos(work + "/fifo"),
                         std::string("C:\\no\\such\\folder\\x.txt"), std::string("bad|name")};
   startEditor();
-  editor->firstTime = false;
+  editor->loadEnded();  // as after the first window's load
   int i = 0;
   for (const std::string& path : rows) {
     modal.answer({1});
@@ -373,14 +376,14 @@ TEST_F(HostTest, EveryCloseRequestLeavesFile2TmpHoldingOneLineEnd) {
   modal.answer({2});
   EXPECT_FALSE(slot(1)->form().unload()) << "Cancel keeps the window";
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
-  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(editor->windowCount(), 1);
 }
 
 TEST_F(HostTest, DocumentChangedAsksExactlyAndNoCloses) {
   startEditor();
   poke(file("a.txt", "abc"));
   poke("?IsFirstTime");
-  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(editor->windowCount(), 2);
   modal.answer({7});
   EXPECT_TRUE(slot(1)->form().unload());
   QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
@@ -388,7 +391,7 @@ TEST_F(HostTest, DocumentChangedAsksExactlyAndNoCloses) {
             "The document appears to have been changed. Do you\r\n want to save the current changes?");
   EXPECT_EQ(box["title"].toString(), "Document Changed");
   EXPECT_EQ(box["buttons"].toInt(), 51);
-  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(editor->windowCount(), 1);
   EXPECT_EQ(pel::test::g_ends, 0);
   // The untitled window was never typed into: it closes without asking and the
   // editor ends.
@@ -419,11 +422,11 @@ TEST_F(HostTest, YesKeepsTheWindowStartsSaveAndSetsTheProgress) {
     modal.answer({6});
     EXPECT_FALSE(slot(r.slot)->form().unload()) << r.slot;
     EXPECT_TRUE(slot(r.slot)->isOpen());
-    EXPECT_EQ(editor->progress.value(), r.progress) << r.slot;
+    EXPECT_EQ(editor->progress(), r.progress) << r.slot;
     for (int i = 0; i < 200 && read(marker).empty(); ++i) QTest::qWait(10);
     EXPECT_EQ(read(marker), "1\n") << "save.exe started in a normal window";
   }
-  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(editor->windowCount(), 2);
 }
 
 TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
@@ -449,7 +452,7 @@ TEST_F(HostTest, ASaveProgramThatEndedBeforeItsFetchesNoLongerSteersTheCommands)
     SCOPED_TRACE(ended == BeforeAnyFetch ? "before any fetch" : "after the content fetch");
     standInSave();
     const auto [a, b] = yesOnAWithB();
-    const std::optional<int> program = editor->saveOnClose.program();
+    const std::optional<int> program = editor->saveOnClose().program();
     ASSERT_TRUE(program) << "the save program was started";
     if (ended == AfterTheContentFetch) {
       poke("?");
@@ -522,7 +525,7 @@ TEST_F(HostTest, TheCloseTimerIsArmedByARepliesChangeAndByAReceiptThatCounts) {
   EXPECT_TRUE(form->closeTimer().enabled()) << "the receipt arms the close timer";
   form->closeTimer().onTick();
   EXPECT_FALSE(slot(1)->isOpen());
-  EXPECT_EQ(editor->windowCount, 0);
+  EXPECT_EQ(editor->windowCount(), 0);
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
 }
 
@@ -673,11 +676,11 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughThePelstoreItWasHandedTo) {
     later();
     poke(file("b.txt", "B"));
     yes(1);
-    const int save = *editor->saveOnClose.program();
+    const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
     EXPECT_EQ(saveRun().caption, "--UNTITLED--");
-    EXPECT_EQ(editor->progress.value(), 3);
+    EXPECT_EQ(editor->progress(), 3);
     form->handOverBox().setText(std::to_string(store));
     EXPECT_EQ(form->handOverBox().text(), "") << "a hand-over counts once";
     if (r.clickB) click(2);
@@ -727,7 +730,7 @@ TEST_F(HostTest, AfterACancelledSaveDialogTheCommandsDescribeTheMostRecentWindow
     later();
     poke(file("b.txt", "B"));
     yes(1);
-    const int save = *editor->saveOnClose.program();
+    const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
     saveRun();
@@ -785,7 +788,7 @@ TEST_F(HostTest, AHandOverCountsOnlyFromTheSaveProgramForItsOwnChild) {
     later();
     poke(file("b.txt", "B"));
     yes(1);
-    const int save = *editor->saveOnClose.program();
+    const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
     if (r.beforeNameFetch) form->handOverBox().setText(std::to_string(store));
@@ -860,7 +863,7 @@ TEST_F(HostTest, OnlyTheFirstWindowTakesTheCommandLine) {
     poke("?");
     poke("?IsFirstTime");
     if (duringSplash) form->splashTimer().onTick();
-    ASSERT_EQ(editor->windowCount, 2);
+    ASSERT_EQ(editor->windowCount(), 2);
     EXPECT_EQ(slot(1)->caption(), path);
     EXPECT_EQ(slot(1)->text(), "abc");
     EXPECT_EQ(slot(2)->caption(), "--UNTITLED--");
@@ -888,17 +891,17 @@ TEST_F(HostTest, AnEleventhOpenWindowIsRefused) {
     poke("?");
     poke("?IsFirstTime");
   }
-  EXPECT_EQ(editor->windowCount, 10);
+  EXPECT_EQ(editor->windowCount(), 10);
   std::size_t before = modal.lines().size();
   poke("?");
   poke("?IsFirstTime");
-  EXPECT_EQ(editor->windowCount, 10);
+  EXPECT_EQ(editor->windowCount(), 10);
   EXPECT_EQ(modal.lines().size(), before + 1);
   // Once one closes, a new window takes its slot.
   ASSERT_TRUE(slot(4)->form().unload());
   poke("?");
   poke("?IsFirstTime");
-  EXPECT_EQ(editor->windowCount, 10);
+  EXPECT_EQ(editor->windowCount(), 10);
   EXPECT_TRUE(slot(4)->isOpen());
 }
 
@@ -1005,7 +1008,7 @@ class BoxUp {
 TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) {
   startEditor();
   form->splashTimer().onTick();  // an untitled window that stays open
-  ASSERT_FALSE(editor->firstTime);
+  ASSERT_FALSE(editor->firstTime());
   const std::string other = file("other.txt", "other text");
   pel::clock::setTimeOfDayForTesting(10 * 3600 + 5);
   DocumentWindow* halfLoaded = nullptr;
@@ -1016,7 +1019,7 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
     ASSERT_TRUE(halfLoaded->form().unload());
     poke(other);
     EXPECT_NE(slot(2), halfLoaded) << "the next path takes the closed window's slot";
-    EXPECT_EQ(editor->docs.leaving(), 1) << "the window whose load waits has not gone";
+    EXPECT_EQ(editor->docs().leaving(), 1) << "the window whose load waits has not gone";
   });
   const int shownBefore = BoxUp::shownCount();
   poke(dos(work + "/missing.txt"));
@@ -1025,15 +1028,15 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
   ASSERT_NE(halfLoaded, nullptr);
   EXPECT_EQ(slot(2)->caption(), other);
   EXPECT_EQ(slot(2)->text(), "other text");
-  EXPECT_EQ(editor->windowCount, 2);
+  EXPECT_EQ(editor->windowCount(), 2);
   EXPECT_EQ(pel::test::g_ends, 0);
   poke("?GetFileName");
   EXPECT_EQ(reply(), other) << "the window that left is never chosen";
-  EXPECT_EQ(editor->docs.leaving(), 1) << "never destroyed at once, not even after its handler";
+  EXPECT_EQ(editor->docs().leaving(), 1) << "never destroyed at once, not even after its handler";
   EXPECT_EQ(halfLoaded->caption(), "Pelmora") << "its load stopped at the box, the window left as it closed";
   EXPECT_TRUE(pel::test::waitFor([&] {
     QCoreApplication::processEvents();
-    return editor->docs.leaving() == 0;
+    return editor->docs().leaving() == 0;
   })) << "the event loop destroys it";
 }
 
@@ -1053,9 +1056,9 @@ TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) 
       EXPECT_FALSE(first->form().unload()) << name << ": closed already, by its save";
     });
     EXPECT_FALSE(first->isOpen()) << name;
-    EXPECT_EQ(editor->windowCount, 1) << name;
+    EXPECT_EQ(editor->windowCount(), 1) << name;
     EXPECT_EQ(pel::test::g_ends, 0) << name << ": B is still open";
-    EXPECT_FALSE(editor->saveOnClose.window().has_value()) << name << ": no save started for a window gone";
+    EXPECT_FALSE(editor->saveOnClose().window().has_value()) << name << ": no save started for a window gone";
     ASSERT_TRUE(slot(2)->isOpen()) << name;
     EXPECT_TRUE(asksWhenClosed(2)) << name;
   }
@@ -1092,7 +1095,7 @@ TEST_F(HostTest, ARelativePathOpensFromTheCurrentFolderAndCaptionsTheFullPath) {
     ASSERT_EQ(chdir(work.c_str()), 0);
     pel::machine::resetForTesting();  // Z:'s folder is work, C:'s its root
     startEditor();
-    editor->firstTime = false;
+    editor->loadEnded();  // as after the first window's load
     poke(r.poked);
     ASSERT_NE(slot(1), nullptr) << r.name;
     EXPECT_EQ(slot(1)->caption(), r.caption) << r.name;
@@ -1148,7 +1151,7 @@ TEST_F(HostTest, TheSplashTicksOnceWhileTheFirstLoadsBoxIsUp) {
   EXPECT_EQ(probeTicks, 5) << "the box stayed up for five intervals";
   EXPECT_TRUE(splashShownDuringBox) << "the splash shows until the first window has loaded";
   EXPECT_EQ(BoxUp::shownCount(), shownBefore + 1) << "the warning, and no \"file not found\"";
-  EXPECT_EQ(editor->windowCount, 1);
+  EXPECT_EQ(editor->windowCount(), 1);
   ASSERT_NE(slot(1), nullptr);
   EXPECT_EQ(slot(1)->caption(), big);
   EXPECT_EQ(slot(2), nullptr) << "no second window";

@@ -43,7 +43,7 @@ class WindowKeys : public ::testing::Test {
     editor = std::make_unique<Editor>("");
     form = std::make_unique<CommandForm>(*editor);
     form->form().show();
-    editor->firstTime = true;
+    editor->startUp();
   }
   void TearDown() override {
     form.reset();
@@ -56,7 +56,7 @@ class WindowKeys : public ::testing::Test {
     std::ofstream(work + "/" + name, std::ios::binary) << text;
     form->commandBox().setText(pel::machine::dosPath(work + "/" + name).text());
     DocumentWindow* w = nullptr;
-    editor->docs.forEachOpen([&](DocumentWindow& d) { w = &d; });
+    editor->docs().forEachOpen([&](DocumentWindow& d) { w = &d; });
     EXPECT_NE(w, nullptr);
     return *w;
   }
@@ -247,13 +247,13 @@ TEST_F(WindowKeys, DroppedFilesOpenInWindowsOfTheirOwn) {
                  QUrl::fromLocalFile(QString::fromStdString(work + "/d.txt"))});
   files.setText("file://" + QString::fromStdString(work) + "/b%20c.txt");
   drop(edit(w), &files);
-  EXPECT_EQ(editor->docs.at(2), nullptr) << "the files open once the drop is over";
+  EXPECT_EQ(editor->docs().at(2), nullptr) << "the files open once the drop is over";
   QCoreApplication::processEvents();
-  ASSERT_NE(editor->docs.at(2), nullptr);
-  ASSERT_NE(editor->docs.at(3), nullptr);
-  EXPECT_EQ(editor->docs.at(2)->caption(), pel::machine::dosPath(work + "/b c.txt").text());
-  EXPECT_EQ(editor->docs.at(2)->text(), "bee");
-  EXPECT_EQ(editor->docs.at(3)->text(), "dee");
+  ASSERT_NE(editor->docs().at(2), nullptr);
+  ASSERT_NE(editor->docs().at(3), nullptr);
+  EXPECT_EQ(editor->docs().at(2)->caption(), pel::machine::dosPath(work + "/b c.txt").text());
+  EXPECT_EQ(editor->docs().at(2)->text(), "bee");
+  EXPECT_EQ(editor->docs().at(3)->text(), "dee");
   EXPECT_EQ(w.text(), "kept") << "nothing is pasted";
   EXPECT_FALSE(w.changed());
 
@@ -262,8 +262,8 @@ TEST_F(WindowKeys, DroppedFilesOpenInWindowsOfTheirOwn) {
   again.setUrls({QUrl::fromLocalFile(QString::fromStdString(work + "/d.txt"))});
   drop(edit(w), &again);
   QCoreApplication::processEvents();
-  ASSERT_NE(editor->docs.at(4), nullptr);
-  EXPECT_EQ(editor->docs.at(4)->text(), "dee");
+  ASSERT_NE(editor->docs().at(4), nullptr);
+  EXPECT_EQ(editor->docs().at(4)->text(), "dee");
 }
 
 TEST_F(WindowKeys, DroppedTextIsStillInserted) {

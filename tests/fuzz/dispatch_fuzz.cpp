@@ -104,18 +104,18 @@ std::optional<pel::app::Answer> boxShown(const pel::app::Box& box) {
 DocumentWindow* window(std::string_view data) {
   if (data.empty()) return nullptr;
   const int slot = static_cast<unsigned char>(data.front()) % (Registry::Slots + 1);
-  return g_harness->editor->docs.at(slot);
+  return g_harness->editor->docs().at(slot);
 }
 
 void checkRegistry() {
   const pelhost::Editor& e = *g_harness->editor;
-  PEL_FUZZ_CHECK(e.docs.openCount() <= Registry::Slots, std::to_string(e.docs.openCount()) + " open windows");
-  PEL_FUZZ_CHECK(e.docs.lastIndex() >= 0 && e.docs.lastIndex() <= Registry::Slots,
-                 "last index " + std::to_string(e.docs.lastIndex()));
+  PEL_FUZZ_CHECK(e.docs().openCount() <= Registry::Slots, std::to_string(e.docs().openCount()) + " open windows");
+  PEL_FUZZ_CHECK(e.docs().lastIndex() >= 0 && e.docs().lastIndex() <= Registry::Slots,
+                 "last index " + std::to_string(e.docs().lastIndex()));
   // The window count is the windows loaded and not closed since: the program
   // ends when it drops below one, so it must never part from the open windows.
-  PEL_FUZZ_CHECK(e.windowCount == e.docs.openCount(),
-                 "window count " + std::to_string(e.windowCount) + ", open " + std::to_string(e.docs.openCount()));
+  PEL_FUZZ_CHECK(e.windowCount() == e.docs().openCount(),
+                 "window count " + std::to_string(e.windowCount()) + ", open " + std::to_string(e.docs().openCount()));
 }
 
 // The text of a box as the user edits it: characters (one code unit, or a
@@ -272,7 +272,7 @@ void step(std::string_view s, CodePage& cp, int& clock) {
       // Calls held meanwhile ran after it and may have changed the reply.
       if (g_heldThisStep == 0 && (command == "?GetActiveFormContents" || command == "?GetFileName")) {
         // The reply is what the scan found; the scan keeps its window in slot 0.
-        const DocumentWindow* w = h.editor->docs.at(0);
+        const DocumentWindow* w = h.editor->docs().at(0);
         const std::string expected =
             !w || !w->isOpen() ? std::string() : command == "?GetFileName" ? w->caption() : w->text();
         if (h.form->replyBox().text() != expected && w && w->isOpen()) {

@@ -57,7 +57,7 @@ class EditorHarness {
     form = std::make_unique<pelhost::CommandForm>(*editor);
     // Start-up without the link, as the component tests do it.
     form->form().show();
-    editor->firstTime = true;
+    editor->startUp();
   }
 
   void end() {

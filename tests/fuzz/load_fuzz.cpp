@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h.begin(cp);
   h.sandbox.writeFile(h.sandbox.host("drive_c/work/doc.txt"), bytes);
   readAndEmpty(g_log);
-  h.editor->firstTime = false;
+  h.editor->loadEnded();  // as after the first window's load
   h.poke(h.form->commandBox(), path);
 
-  const pelhost::DocumentWindow* w = h.editor->docs.at(1);
+  const pelhost::DocumentWindow* w = h.editor->docs().at(1);
   PEL_FUZZ_CHECK(w && w->isOpen(), "no window for " + path);
   const std::string caption = flags & 2 ? "C:\\work\\" + path : path;
   PEL_FUZZ_CHECK(w->caption() == caption, "caption " + w->caption());
