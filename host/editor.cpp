@@ -79,7 +79,7 @@ void Editor::openDocumentWindow() {
   std::optional<int> slot = docs.freeSlot();
   if (!slot) {
     pel::dialogs::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
-                    pel::dialogs::mb::OkOnly | pel::dialogs::mb::Exclamation, MessageTitle);
+                    pel::dialogs::Buttons::Ok | pel::dialogs::Icon::Exclamation, MessageTitle);
     return;
   }
   DocumentWindow& w = docs.put(*slot, std::make_unique<DocumentWindow>(*this));

@@ -36,14 +36,15 @@ QString captionOf(Answer a) {
   return QStringLiteral("OK");
 }
 
-std::optional<QStyle::StandardPixmap> iconOf(int buttons) {
-  switch (buttons & 0x70) {
-    case mb::Critical: return QStyle::SP_MessageBoxCritical;
-    case mb::Question: return QStyle::SP_MessageBoxQuestion;
-    case mb::Exclamation: return QStyle::SP_MessageBoxWarning;
-    case mb::Information: return QStyle::SP_MessageBoxInformation;
-    default: return std::nullopt;
+std::optional<QStyle::StandardPixmap> pictureOf(Icon icon) {
+  switch (icon) {
+    case Icon::None: return std::nullopt;
+    case Icon::Critical: return QStyle::SP_MessageBoxCritical;
+    case Icon::Question: return QStyle::SP_MessageBoxQuestion;
+    case Icon::Exclamation: return QStyle::SP_MessageBoxWarning;
+    case Icon::Information: return QStyle::SP_MessageBoxInformation;
   }
+  return std::nullopt;
 }
 
 // Line breaks as the programs write them (CR LF, or a lone CR or LF).
@@ -87,7 +88,7 @@ class ClassicBox : public QDialog {
     grid->setHorizontalSpacing(across(10));
     grid->setVerticalSpacing(down(10));
     int textColumn = 0;
-    if (std::optional<QStyle::StandardPixmap> icon = iconOf(request.buttons)) {
+    if (std::optional<QStyle::StandardPixmap> icon = pictureOf(request.style.icon)) {
       const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
       auto* picture = new QLabel(this);
       picture->setObjectName(QStringLiteral("icon"));
@@ -220,11 +221,6 @@ Answer showBox(const pel::app::Box& request) {
   const Answer answer = box->result();
   delete box;
   return answer;
-}
-
-std::optional<Answer> showBoxInProcess(const pel::app::Box& box) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-  return showBox(box);
 }
 
 }  // namespace pel::dialogs

@@ -26,6 +26,7 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "os/machine.h"
+#include "app/boxes.h"
 #include "dialogs/msgbox.h"
 #include "ui/screen.h"
 #include "temp_root.h"
@@ -968,30 +969,32 @@ namespace {
 // A message box up in this process, as the user sees it: while it waits, the
 // test's steps run as the events that come meanwhile would (link calls, timer
 // ticks), and then the box is answered OK. Only the first box runs them.
-class BoxUp {
+class BoxUp : public pel::app::Boxes {
  public:
-  explicit BoxUp(std::function<void()> meanwhile, pel::app::Answer answer = pel::app::Answer::Ok) {
-    s_meanwhile = std::move(meanwhile);
-    s_answer = answer;
+  explicit BoxUp(std::function<void()> meanwhile, pel::app::Answer answer = pel::app::Answer::Ok)
+      : m_meanwhile(std::move(meanwhile)), m_answer(answer) {
     if (const char* script = getenv("PELMORA_UI_SCRIPT")) m_script = script;
     unsetenv("PELMORA_UI_SCRIPT");
-    pel::app::setInProcessBox(&BoxUp::shown);
+    m_before = pel::app::installBoxes(this);
   }
-  ~BoxUp() {
-    pel::app::setInProcessBox(&pel::dialogs::showBoxInProcess);
-    s_meanwhile = nullptr;
+  ~BoxUp() override {
+    pel::app::installBoxes(m_before);
     if (m_script) setenv("PELMORA_UI_SCRIPT", m_script->c_str(), 1);
   }
+  BoxUp(const BoxUp&) = delete;
+  BoxUp& operator=(const BoxUp&) = delete;
   static int shownCount() { return s_shown; }
 
- private:
-  static std::optional<pel::app::Answer> shown(const pel::app::Box&) {
+  pel::Result<pel::app::Answer> ask(const pel::app::Box&) override {
     ++s_shown;
-    if (auto steps = std::exchange(s_meanwhile, nullptr)) steps();
-    return s_answer;
+    if (auto steps = std::exchange(m_meanwhile, nullptr)) steps();
+    return m_answer;
   }
-  static inline std::function<void()> s_meanwhile;
-  static inline pel::app::Answer s_answer = pel::app::Answer::Ok;
+
+ private:
+  std::function<void()> m_meanwhile;
+  pel::app::Answer m_answer;
+  pel::app::Boxes* m_before = nullptr;
   std::optional<std::string> m_script;  // the answers' script, back when the box is down
   static inline int s_shown = 0;
 };
