@@ -34,6 +34,7 @@
 
 namespace {
 
+using pel::app::Answer;
 using pel::test::ModalScript;
 using pel::test::TempRoot;
 using pelhost::CommandForm;
@@ -99,7 +100,7 @@ class HostTest : public ::testing::Test {
     slot(s)->textBox().onClick();
   }
   void yes(int s) {
-    modal.answer({6});
+    modal.answer({Answer::Yes});
     EXPECT_FALSE(slot(s)->form().unload()) << "Yes keeps the window open";
   }
   // A fresh editor with two windows of files, A ("A") and B ("B", the more
@@ -115,7 +116,7 @@ class HostTest : public ::testing::Test {
   }
   // Whether closing the window asks "Document Changed" (answered Cancel).
   bool asksWhenClosed(int s) {
-    modal.answer({2});
+    modal.answer({Answer::Cancel});
     const std::size_t before = modal.lines().size();
     const bool closed = slot(s)->form().unload();
     const std::vector<std::string> lines = modal.lines();
@@ -267,7 +268,7 @@ TEST_F(HostTest, NameCommandOfAnUntitledWindowAndOfNoWindow) {
 TEST_F(HostTest, CommandsDifferingInCaseAreTakenAsPaths) {
   startEditor();
   editor->firstTime = false;
-  modal.answer({1});
+  modal.answer({Answer::Ok});
   poke("?getfilename");
   EXPECT_EQ(editor->windowCount, 1);
   EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
@@ -352,7 +353,7 @@ TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
   editor->firstTime = false;
   int i = 0;
   for (const std::string& path : rows) {
-    modal.answer({1});
+    modal.answer({Answer::Ok});
     std::size_t before = modal.lines().size();
     poke(path);
     DocumentWindow* w = slot(++i);
@@ -371,7 +372,7 @@ TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
 TEST_F(HostTest, EveryCloseRequestLeavesFile2TmpHoldingOneLineEnd) {
   startEditor();
   poke(file("a.txt", "abc"));
-  modal.answer({2});
+  modal.answer({Answer::Cancel});
   EXPECT_FALSE(slot(1)->form().unload()) << "Cancel keeps the window";
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
   EXPECT_EQ(editor->windowCount, 1);
@@ -382,7 +383,7 @@ TEST_F(HostTest, DocumentChangedAsksExactlyAndNoCloses) {
   poke(file("a.txt", "abc"));
   poke("?IsFirstTime");
   EXPECT_EQ(editor->windowCount, 2);
-  modal.answer({7});
+  modal.answer({Answer::No});
   EXPECT_TRUE(slot(1)->form().unload());
   QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
   EXPECT_EQ(box["text"].toString(),
@@ -417,7 +418,7 @@ TEST_F(HostTest, YesKeepsTheWindowStartsSaveAndSetsTheProgress) {
   } rows[] = {{1, 5}, {2, -1}};
   for (const Row& r : rows) {
     unlink(marker.c_str());
-    modal.answer({6});
+    modal.answer({Answer::Yes});
     EXPECT_FALSE(slot(r.slot)->form().unload()) << r.slot;
     EXPECT_TRUE(slot(r.slot)->isOpen());
     EXPECT_EQ(editor->progress.value(), r.progress) << r.slot;
@@ -433,7 +434,7 @@ TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
   poke(file("a.txt", "A"));
   pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
   poke(file("b.txt", "B"));
-  modal.answer({6});
+  modal.answer({Answer::Yes});
   slot(1)->form().unload();
   poke("?");
   poke("?GetActiveFormContents");
@@ -480,7 +481,7 @@ TEST_F(HostTest, TheCutBoxNamesTheFileOfACutWindowAfterEachFetch) {
   startEditor();
   const std::string longFile = file("long.txt", std::string(40000, 'x'));
   const std::string whole = file("whole.txt", std::string(DocumentWindow::LoadLength, 'y'));
-  modal.answer({1});  // OK to the warning
+  modal.answer({Answer::Ok});  // OK to the warning
   poke(longFile);
   later();
   poke(whole);
@@ -555,7 +556,7 @@ TEST_F(HostTest, ASaveOnCloseClosesOnlyTheWindowAnsweredYes) {
       if (r.act == ClickB || r.act == TypeB) click(2);
       if (r.act == TypeB) slot(2)->textBox().setText("B typed");
       if (r.act == CloseB) {
-        modal.answer({7});
+        modal.answer({Answer::No});
         EXPECT_TRUE(slot(2)->form().unload()) << name;
       }
       if (r.act == TypeA) {
@@ -875,7 +876,7 @@ TEST_F(HostTest, NoOpenWindowDropsOutOfTheRegistry) {
   poke(file("a.txt", "A"));
   poke(file("b.txt", "B"));
   poke(file("c.txt", "C"));
-  modal.answer({7});
+  modal.answer({Answer::No});
   ASSERT_TRUE(slot(1)->form().unload());  // No on the first window
   poke(file("d.txt", "D"));
   EXPECT_EQ(slot(1)->text(), "D") << "the closed slot is taken again";
@@ -921,7 +922,7 @@ TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
       {"save.exe cannot be started",
        [this] {
          poke(file("a.txt", "A"));
-         modal.answer({6, 1});
+         modal.answer({Answer::Yes, Answer::Ok});
          slot(1)->form().unload();
        }},
       {"file2.tmp cannot be written",
@@ -930,7 +931,7 @@ TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
          slot(1)->clearChanged();  // the message is the last box
          std::remove((work + "/file2.tmp").c_str());
          ASSERT_EQ(mkdir((work + "/file2.tmp").c_str(), 0755), 0);
-         modal.answer({1});
+         modal.answer({Answer::Ok});
          slot(1)->form().unload();
        }},
   };
