@@ -1047,8 +1047,8 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
 // once (B stays, and so does the editor), and no second save starts.
 TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) {
   standInSave();
-  for (pel::app::Answer answer : {pel::app::Answer::Yes, pel::app::Answer::No, pel::app::Answer::Cancel}) {
-    const std::string name = "answered " + std::to_string(static_cast<int>(answer));
+  for (const auto& [answer, said] : {std::pair{Answer::Yes, "Yes"}, {Answer::No, "No"}, {Answer::Cancel, "Cancel"}}) {
+    const std::string name = std::string("answered ") + said;
     const auto [a, b] = yesOnAWithB();
     DocumentWindow* first = slot(1);
     saveRun([&](Point p) {
