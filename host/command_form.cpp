@@ -63,9 +63,9 @@ void CommandForm::start() {
   if (pel::Status s = m_link.start(); !s) {
     dialogs::msgBox("Pelmora could not offer its command link (" + s.error().detail +
                    "). The editor works, but the other Pelmora programs cannot reach it.",
-               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
+               dialogs::Buttons::Ok | dialogs::Icon::Exclamation, MessageTitle);
   } else if (m_link.waitsForName()) {
-    dialogs::msgBox(QueuedNotice, dialogs::mb::OkOnly | dialogs::mb::Information, MessageTitle);
+    dialogs::msgBox(QueuedNotice, dialogs::Buttons::Ok | dialogs::Icon::Information, MessageTitle);
   }
 }
 

@@ -139,7 +139,7 @@ void DocumentWindow::loadFile() {
       m_form.setCaption(UntitledCaption);
       return false;  // go on with the next step
     }
-    dialogs::msgBox("file not found", dialogs::mb::OkOnly, "Error");
+    dialogs::msgBox("file not found", dialogs::Buttons::Ok, "Error");
     if (!isOpen()) return true;
     m_form.setCaption(UntitledCaption);
     return true;  // the load ends here
@@ -189,7 +189,7 @@ void DocumentWindow::warnIfCut(long long fileSize) {
   dialogs::msgBox("This file is longer than 32767 bytes. Only its first 32767 bytes are shown. Save will not "
              "write this window over the file, as the rest of it would be lost; store under can write the "
              "text to another file.",
-             dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
+             dialogs::Buttons::Ok | dialogs::Icon::Exclamation, MessageTitle);
 }
 
 void DocumentWindow::resize() {
@@ -217,14 +217,14 @@ bool DocumentWindow::closeRequest() {
   if (!handOff) {
     dialogs::msgBox("Pelmora could not write file2.tmp in " + pel::machine::curDir() + " (" +
                    pel::errorMessage(handOff.number()) + ").",
-               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
+               dialogs::Buttons::Ok | dialogs::Icon::Exclamation, MessageTitle);
     if (!isOpen()) return true;
   }
 
   if (m_changed) {
     dialogs::Answer a = dialogs::msgBox(
         "The document appears to have been changed. Do you\r\n want to save the current changes?",
-        dialogs::mb::YesNoCancel | dialogs::mb::Exclamation, "Document Changed");
+        dialogs::Buttons::YesNoCancel | dialogs::Icon::Exclamation, "Document Changed");
     if (!isOpen()) return true;
     if (a == dialogs::Answer::Yes) return answerYes();
     if (a != dialogs::Answer::No) return true;
@@ -247,7 +247,7 @@ bool DocumentWindow::answerYes() {
   if (!started) {
     dialogs::msgBox("Pelmora could not start save.exe (" + pel::errorMessage(started.number()) +
                    "). The document stays open and unsaved.",
-               dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
+               dialogs::Buttons::Ok | dialogs::Icon::Exclamation, MessageTitle);
     return true;
   }
   m_host.saveOnCloseStarted(m_id, caption() == UntitledCaption, *started);

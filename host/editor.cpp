@@ -93,7 +93,7 @@ void Editor::openDocumentWindow(std::string path) {
   std::optional<int> slot = m_docs.freeSlot();
   if (!slot) {
     pel::dialogs::msgBox("Pelmora can show ten documents at once. Close one of them and try again.",
-                    pel::dialogs::mb::OkOnly | pel::dialogs::mb::Exclamation, MessageTitle);
+                    pel::dialogs::Buttons::Ok | pel::dialogs::Icon::Exclamation, MessageTitle);
     return;
   }
   DocumentWindow& w = m_docs.put(*slot, std::make_unique<DocumentWindow>(*this, std::move(path)));

@@ -27,7 +27,7 @@ void FindText::askFor(Direction direction) {
 void FindText::find(Direction direction) {
   if (m_what.empty()) return askFor(direction);
   if (m_window.textBox().findText(m_what, direction)) return;
-  dialogs::msgBox("Cannot find \"" + m_what + "\".", dialogs::mb::OkOnly | dialogs::mb::Information, MessageTitle);
+  dialogs::msgBox("Cannot find \"" + m_what + "\".", dialogs::Buttons::Ok | dialogs::Icon::Information, MessageTitle);
   backToText(m_window);
 }
 

@@ -77,7 +77,7 @@ void JournalKeeper::openLeftBehind() {
   }
   const std::string message = leftBehindMessage(opened, left.waiting, left.setAside);
   if (!message.empty()) {
-    pel::dialogs::msgBox(message, pel::dialogs::mb::OkOnly | pel::dialogs::mb::Information, MessageTitle);
+    pel::dialogs::msgBox(message, pel::dialogs::Buttons::Ok | pel::dialogs::Icon::Information, MessageTitle);
   }
 }
 

@@ -23,7 +23,7 @@ std::function<void()> starts(DocumentWindow& window, const StartMenuEntry& entry
   return [&window, &entry, actsOn] {
     if (actsOn == ActsOn::Document) window.stampMostRecent();
     if (pel::Status s = startEntry(entry, dialogFolderFor(window.caption())); !s) {
-      dialogs::msgBox(s.error().detail, dialogs::mb::OkOnly | dialogs::mb::Exclamation, MessageTitle);
+      dialogs::msgBox(s.error().detail, dialogs::Buttons::Ok | dialogs::Icon::Exclamation, MessageTitle);
       backToText(window);
     }
   };

@@ -24,7 +24,7 @@ namespace {
 namespace app = pel::app;
 
 void fail(const std::string& text) {
-  app::msgBox(text, app::mb::OkOnly | app::mb::Critical);
+  app::msgBox(text, app::Buttons::Ok | app::Icon::Critical);
   app::Application::end(1);
 }
 

@@ -38,7 +38,7 @@ constexpr int SplashMs = 4500;
 int fail(const std::string& what) {
   const std::string text = "pelmora " + what;
   std::fprintf(stderr, "%s\n", text.c_str());
-  app::msgBox(text, app::mb::OkOnly | app::mb::Exclamation);
+  app::msgBox(text, app::Buttons::Ok | app::Icon::Exclamation);
   return 1;
 }
 

@@ -44,7 +44,7 @@ void install(SetupForm& form) {
   step(cleanOutStartMenuFolder(w));
   if (dialogs::msgBox("This program will not install well if other versions are already installed. Do you want to "
                  "click the remove button now?",
-                 dialogs::mb::YesNo, "Warning") == dialogs::Answer::Yes) {
+                 dialogs::Buttons::YesNo, "Warning") == dialogs::Answer::Yes) {
     step(form.uninstall());
   }
   // Opened for output and closed again: an empty file, an old one truncated.

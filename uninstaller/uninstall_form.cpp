@@ -22,8 +22,8 @@ namespace log = pel::uninstall_log;
 
 namespace {
 
-void endWith(const std::string& text, int icon, int status) {
-  app::msgBox(text, app::mb::OkOnly | icon);
+void endWith(const std::string& text, app::Icon icon, int status) {
+  app::msgBox(text, app::Buttons::Ok | icon);
   app::Application::end(status);
 }
 
@@ -159,16 +159,16 @@ void UninstallForm::load(std::string_view commandLine) {
   if (!logPath) {
     return endWith("The uninstaller is started with the log of an install: ST4UNST.EXE -n \"<folder>\\" +
                        std::string(installer::LogName) + "\". It was started with: " + std::string(commandLine),
-                   app::mb::Critical, 1);
+                   app::Icon::Critical, 1);
   }
   const LogReading reading = readLog(*logPath);
   if (!reading.refusal.empty()) {
     return endWith("Pelmora cannot be uninstalled with the log " + *logPath + ": " + reading.refusal +
                        ". Nothing was removed.",
-                   app::mb::Critical, 1);
+                   app::Icon::Critical, 1);
   }
   const Plan plan = planOf(reading.entries);
-  if (app::msgBox(question(plan, *logPath), app::mb::YesNo | app::mb::Question | app::mb::DefaultButton2) !=
+  if (app::msgBox(question(plan, *logPath), app::Buttons::YesNo | app::Icon::Question | app::DefaultButton::Second) !=
       app::Answer::Yes) {
     return app::Application::end(0);
   }
@@ -197,7 +197,7 @@ void UninstallForm::load(std::string_view commandLine) {
     text += "\r\n\r\nThese stay:\r\n";
     for (const std::string& k : kept) text += k + "\r\n";
   }
-  endWith(text, failed ? app::mb::Exclamation : app::mb::Information, failed ? 1 : 0);
+  endWith(text, failed ? app::Icon::Exclamation : app::Icon::Information, failed ? 1 : 0);
 }
 
 }  // namespace uninstaller

@@ -134,7 +134,7 @@ void OpenForm::startEditor(const std::string& path) {
   if (!started) {
     dialogs::msgBox("The editor could not be started to open " + path + ".\r\n\r\npelhost.exe: " +
                    pel::errorMessage(started.number()) + ".",
-               dialogs::mb::OkOnly | dialogs::mb::Exclamation, "pelpick");
+               dialogs::Buttons::Ok | dialogs::Icon::Exclamation, "pelpick");
   }
 }
 

@@ -14,9 +14,9 @@ namespace link = pel::link;
 const pel::ui::Font kWindowFont{"Courier New", 9.75, false};
 
 void PrintForm::load() {
-  if (pel::Status s = link::fetchText(m_text1); !s) return fail(link::fetchFailureMessage(s.number()), 0);
+  if (pel::Status s = link::fetchText(m_text1); !s) return fail(link::fetchFailureMessage(s.number()), dialogs::Icon::None);
   const std::string text = m_text1.text();
-  if (pel::Status s = link::fetchName(m_text1); !s) return fail(link::fetchFailureMessage(s.number()), 0);
+  if (pel::Status s = link::fetchName(m_text1); !s) return fail(link::fetchFailureMessage(s.number()), dialogs::Icon::None);
   const std::string caption = m_text1.text();
 
   const pel::print::Printed printed = pel::print::printDocument({text, caption, kWindowFont}, askBeforeBigJob);
@@ -29,26 +29,26 @@ void PrintForm::load() {
     case pel::print::Outcome::NoPrinter:
       return fail("There is no printer to print " + caption +
                       " on. Set one up in the desktop's printer settings, then choose print again.",
-                  dialogs::mb::Exclamation);
+                  dialogs::Icon::Exclamation);
     case pel::print::Outcome::NoRoom:
-      return fail(noRoomMessage(printed.reason), dialogs::mb::Critical);
+      return fail(noRoomMessage(printed.reason), dialogs::Icon::Critical);
     case pel::print::Outcome::ServerMute:
-      return fail(serverMuteMessage(printed.reason, caption), dialogs::mb::Critical);
+      return fail(serverMuteMessage(printed.reason, caption), dialogs::Icon::Critical);
     case pel::print::Outcome::Failed:
       return fail("print could not print " + caption + " on " + printed.printer + ": " + printed.reason + ".",
-                  dialogs::mb::Critical);
+                  dialogs::Icon::Critical);
   }
 }
 
 bool PrintForm::askBeforeBigJob(int documentPages, int jobPages) {
   if (jobPages <= AskAbovePages) return true;
   return dialogs::msgBox(bigJobQuestion(documentPages),
-                         dialogs::mb::YesNo | dialogs::mb::Question | dialogs::mb::DefaultButton2) ==
+                         dialogs::Buttons::YesNo | dialogs::Icon::Question | dialogs::DefaultButton::Second) ==
          dialogs::Answer::Yes;
 }
 
-void PrintForm::fail(const std::string& text, int icon) {
-  dialogs::msgBox(text, dialogs::mb::OkOnly | icon);
+void PrintForm::fail(const std::string& text, dialogs::Icon icon) {
+  dialogs::msgBox(text, dialogs::Buttons::Ok | icon);
   pel::app::Application::end(1);
 }
 

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "app/box.h"
 #include "app/link_control.h"
 
 namespace print {
@@ -42,7 +43,7 @@ class PrintForm {
   void load();
 
  private:
-  void fail(const std::string& text, int icon);
+  void fail(const std::string& text, pel::app::Icon icon);
   static bool askBeforeBigJob(int documentPages, int jobPages);
 
   pel::app::LinkControl m_text1;

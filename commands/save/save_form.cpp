@@ -86,8 +86,8 @@ void SaveForm::refuseCut(const std::string& path) {
 
 bool SaveForm::askReplace(const std::string& path) {
   m_timer1.setEnabled(false);  // as in failure(): the box stays until answered
-  namespace mb = app::mb;
-  return app::msgBox(changedMessage(path), mb::YesNo | mb::Exclamation | mb::DefaultButton2) == app::Answer::Yes;
+  using app::Buttons, app::Icon, app::DefaultButton;
+  return app::msgBox(changedMessage(path), Buttons::YesNo | Icon::Exclamation | DefaultButton::Second) == app::Answer::Yes;
 }
 
 void SaveForm::failure(int number) {

@@ -56,7 +56,7 @@ void StoreForm::load() {
   const std::string cutFrom = m_text2.text();
   m_text2.setText(document);
   if (!cutFrom.empty() && pel::files::sameFile(cutFrom, m_text1.text()) &&
-      dialogs::msgBox(cutQuestion(m_text1.text()), dialogs::mb::YesNo | dialogs::mb::Exclamation | dialogs::mb::DefaultButton2) !=
+      dialogs::msgBox(cutQuestion(m_text1.text()), dialogs::Buttons::YesNo | dialogs::Icon::Exclamation | dialogs::DefaultButton::Second) !=
           dialogs::Answer::Yes) {
     ui::Application::end();
     return;
@@ -84,9 +84,9 @@ void StoreForm::load() {
 
 void StoreForm::fail(const pel::Error& e) {
   if (pel::link::editorMissing(e.number)) {
-    dialogs::msgBox(NotOpenMessage, dialogs::mb::OkOnly);  // titled with the program's title
+    dialogs::msgBox(NotOpenMessage, dialogs::Buttons::Ok);  // titled with the program's title
   } else {
-    dialogs::msgBox(CannotSaveMessage, dialogs::mb::OkOnly | dialogs::mb::Exclamation, CannotSaveTitle);
+    dialogs::msgBox(CannotSaveMessage, dialogs::Buttons::Ok | dialogs::Icon::Exclamation, CannotSaveTitle);
   }
   ui::Application::end(1);
 }

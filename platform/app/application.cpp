@@ -5,6 +5,7 @@
 
 #include "os/event_loop.h"
 #include "app/helper.h"
+#include "app/helper_boxes.h"
 
 namespace pel::app {
 namespace {
@@ -30,6 +31,7 @@ Application::Application(int& argc, char** argv, std::string program, std::strin
     m_commandLine += argv[i];
   }
   m_startStyle = styleFromEnvironment();
+  installBoxes(&helperBoxes());
   g_instance = this;
 }
 

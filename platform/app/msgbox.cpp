@@ -1,31 +1,20 @@
 #include "app/msgbox.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
-#include "app/helper.h"
+#include "app/box_codes.h"
+#include "app/boxes.h"
 #include "os/uiscript.h"
 
 namespace pel::app {
 namespace {
 
-InProcessBox g_inProcess = nullptr;
-
-std::vector<Answer> answersOf(int set) {
-  switch (set) {
-    case mb::OkCancel: return {Answer::Ok, Answer::Cancel};
-    case mb::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
-    case mb::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
-    case mb::YesNo: return {Answer::Yes, Answer::No};
-    case mb::RetryCancel: return {Answer::Retry, Answer::Cancel};
-    default: return {Answer::Ok};
-  }
-}
-
-// The number a line begins with, as a script answer or the helper's output
-// gives it; a line that is no number takes the default button.
-std::optional<int> numberOf(const std::string& line) {
+// The number a script's line begins with; a line that is no number takes the
+// default button.
+std::optional<int> numberIn(const std::string& line) {
   try {
     return std::stoi(line);
   } catch (...) {
@@ -36,7 +25,7 @@ std::optional<int> numberOf(const std::string& line) {
 Answer scripted(const Box& box) {
   std::optional<std::string> line = uiscript::takeAnswer();
   if (!line) return box.byDefault;
-  std::optional<int> n = numberOf(*line);
+  std::optional<int> n = numberIn(*line);
   if (!n) return box.byDefault;
   return answerOf(box, *n).value_or(box.byDefault);
 }
@@ -57,47 +46,15 @@ std::nullopt_t notShown(const Box& box, const std::string& why) {
 }
 
 std::optional<Answer> shown(const Box& box) {
-  if (g_inProcess) {
-    if (std::optional<Answer> a = g_inProcess(box)) return *a;
-  }
-  Result<std::string> printed = helper::run({"msgbox", std::to_string(box.buttons), box.title, box.text});
-  if (!printed) return notShown(box, printed.error().detail);
-  const std::optional<int> n = numberOf(*printed);
-  const std::optional<Answer> answer = n ? answerOf(box, *n) : std::nullopt;
-  if (!answer) return notShown(box, helper::program() + " gave no answer of the box");
-  return answer;
+  Result<Answer> answer = boxes().ask(box);
+  if (!answer) return notShown(box, answer.error().detail);
+  return *answer;
 }
 
 }  // namespace
 
-Box boxOf(std::string_view text, int buttons, std::string_view title) {
-  Box box;
-  box.text = std::string(text);
-  box.buttons = buttons;
-  box.title = std::string(title);
-  if (box.title.empty() && Application::exists()) box.title = Application::instance().title();
-  box.answers = answersOf(buttons & 0x0F);
-  std::size_t index = (buttons & mb::DefaultButton3) ? 2 : (buttons & mb::DefaultButton2) ? 1 : 0;
-  box.byDefault = index < box.answers.size() ? box.answers[index] : box.answers.front();
-  // A Yes/No question whose default is No (the suite's own questions before
-  // anything is removed or replaced) closes with Escape and the close box as
-  // No, the answer that does nothing. One whose default is Yes (setup's
-  // remove question) keeps the classic rule: Escape does nothing.
-  if ((buttons & 0x0F) == mb::YesNo && box.byDefault == Answer::No) box.escape = Answer::No;
-  return box;
-}
-
-std::optional<Answer> answerOf(const Box& box, int number) {
-  for (Answer a : box.answers) {
-    if (static_cast<int>(a) == number) return a;
-  }
-  return std::nullopt;
-}
-
-void setInProcessBox(InProcessBox show) { g_inProcess = show; }
-
-Answer msgBox(std::string_view text, int buttons, std::string_view title) {
-  const Box box = boxOf(text, buttons, title);
+Answer msgBox(std::string_view text, BoxStyle style, std::string_view title) {
+  const Box box = boxOf(text, style, title);
   const std::optional<Answer> answer = uiscript::scripted() ? scripted(box) : shown(box);
   // Only under a test's end handler, which records the end and returns, does
   // a box that was not shown come back here: it is not logged as answered.
@@ -106,8 +63,8 @@ Answer msgBox(std::string_view text, int buttons, std::string_view title) {
                  {"program", Application::exists() ? Application::instance().program() : std::string()},
                  {"title", box.title},
                  {"text", box.text},
-                 {"buttons", buttons},
-                 {"answer", static_cast<int>(*answer)}});
+                 {"buttons", codeOf(style)},
+                 {"answer", numberOf(*answer)}});
   return *answer;
 }
 

@@ -36,14 +36,15 @@ QString captionOf(Answer a) {
   return QStringLiteral("OK");
 }
 
-std::optional<QStyle::StandardPixmap> iconOf(int buttons) {
-  switch (buttons & 0x70) {
-    case mb::Critical: return QStyle::SP_MessageBoxCritical;
-    case mb::Question: return QStyle::SP_MessageBoxQuestion;
-    case mb::Exclamation: return QStyle::SP_MessageBoxWarning;
-    case mb::Information: return QStyle::SP_MessageBoxInformation;
-    default: return std::nullopt;
+std::optional<QStyle::StandardPixmap> pictureOf(Icon icon) {
+  switch (icon) {
+    case Icon::None: return std::nullopt;
+    case Icon::Critical: return QStyle::SP_MessageBoxCritical;
+    case Icon::Question: return QStyle::SP_MessageBoxQuestion;
+    case Icon::Exclamation: return QStyle::SP_MessageBoxWarning;
+    case Icon::Information: return QStyle::SP_MessageBoxInformation;
   }
+  return std::nullopt;
 }
 
 // Line breaks as the programs write them (CR LF, or a lone CR or LF).
@@ -66,75 +67,17 @@ class ClassicBox : public QDialog {
   // in): the box stays above it, and that window is active again once the
   // box is answered.
   explicit ClassicBox(const pel::app::Box& request)
-      : QDialog(ui::Form::ownerWindow()), m_request(request), m_answer(request.byDefault) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-    m_escape = escapeAnswer();
-    // A box that Escape cannot answer has no close button either.
-    if (m_escape) flags |= Qt::WindowCloseButtonHint;
-    setWindowFlags(flags);
-    setWindowTitle(ui::qt::str(request.title));
-    setObjectName(QStringLiteral("pelmoraMessageBox"));
-    setModal(true);
-
-    const QFontMetrics fm(font());
-    const int dluX = std::max(1, fm.averageCharWidth());  // four dialog units
-    const int dluY = std::max(1, fm.height());            // eight dialog units
-    auto across = [&](int units) { return units * dluX / 4; };
-    auto down = [&](int units) { return units * dluY / 8; };
-
+      : QDialog(ui::Form::ownerWindow()), m_request(request), m_escape(escapeAnswer()), m_answer(request.byDefault) {
+    setUpWindow();
+    const Units units(font());
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(across(10), down(10), across(10), down(7));
-    grid->setHorizontalSpacing(across(10));
-    grid->setVerticalSpacing(down(10));
-    int textColumn = 0;
-    if (std::optional<QStyle::StandardPixmap> icon = iconOf(request.buttons)) {
-      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-      auto* picture = new QLabel(this);
-      picture->setObjectName(QStringLiteral("icon"));
-      picture->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
-      picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      grid->addWidget(picture, 0, 0, Qt::AlignTop);
-      textColumn = 1;
-    }
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("text"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setText(shownText(request.text));
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A long text wraps at five eighths of the screen's width.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int limit = screen ? screen->availableGeometry().width() * 5 / 8 : 800;
-    if (m_text->sizeHint().width() > limit) {
-      m_text->setWordWrap(true);
-      m_text->setFixedWidth(limit);
-    }
-    grid->addWidget(m_text, 0, textColumn);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(across(4));
-    row->addStretch(1);
-    int buttonWidth = across(50);
-    for (Answer a : request.answers) {
-      auto* b = new QPushButton(captionOf(a), this);
-      b->setAutoDefault(true);
-      buttonWidth = std::max(buttonWidth, b->sizeHint().width());
-      m_buttons.push_back({a, b});
-      connect(b, &QPushButton::clicked, this, [this, a] { answer(a); });
-      row->addWidget(b);
-    }
-    for (const auto& [a, b] : m_buttons) {
-      b->setFixedSize(buttonWidth, std::max(down(14), b->sizeHint().height()));
-      if (a == request.byDefault) {
-        b->setDefault(true);
-        b->setFocus(Qt::OtherFocusReason);
-      }
-    }
-    row->addStretch(1);
-    grid->addLayout(row, 1, 0, 1, textColumn + 1);
-
-    grid->activate();
-    const int width = std::max(grid->totalMinimumSize().width(), titleWidth());
-    setFixedSize(width, grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalMinimumSize().height());
+    grid->setContentsMargins(units.across(10), units.down(10), units.across(10), units.down(7));
+    grid->setHorizontalSpacing(units.across(10));
+    grid->setVerticalSpacing(units.down(10));
+    const int textColumn = addIcon(grid) ? 1 : 0;
+    addText(grid, textColumn);
+    grid->addLayout(buttonRow(units), 1, 0, 1, textColumn + 1);
+    fixSize(grid);
   }
 
   Answer result() const { return m_answer; }
@@ -188,6 +131,93 @@ class ClassicBox : public QDialog {
   }
 
  private:
+  // The dialog units of the box's font: a quarter of the average
+  // character's width across, an eighth of the line's height down.
+  struct Units {
+    explicit Units(const QFont& font) {
+      const QFontMetrics fm(font);
+      x = std::max(1, fm.averageCharWidth());
+      y = std::max(1, fm.height());
+    }
+    int across(int units) const { return units * x / 4; }
+    int down(int units) const { return units * y / 8; }
+    int x = 1;
+    int y = 1;
+  };
+
+  void setUpWindow() {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    // A box that Escape cannot answer has no close button either.
+    if (m_escape) flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(ui::qt::str(m_request.title));
+    setObjectName(QStringLiteral("pelmoraMessageBox"));
+    setModal(true);
+  }
+
+  // The icon in the first column, when the box has one.
+  bool addIcon(QGridLayout* grid) {
+    const std::optional<QStyle::StandardPixmap> icon = pictureOf(m_request.style.icon);
+    if (!icon) return false;
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("icon"));
+    picture->setPixmap(style()->standardIcon(*icon, nullptr, this).pixmap(size, size));
+    picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addWidget(picture, 0, 0, Qt::AlignTop);
+    return true;
+  }
+
+  void addText(QGridLayout* grid, int column) {
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setText(shownText(m_request.text));
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long text wraps at five eighths of the screen's width.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 5 / 8 : 800;
+    if (m_text->sizeHint().width() > limit) {
+      m_text->setWordWrap(true);
+      m_text->setFixedWidth(limit);
+    }
+    grid->addWidget(m_text, 0, column);
+  }
+
+  // The buttons centred in a row, all as wide as the widest caption needs
+  // (at least 50 units), the default one focused.
+  QHBoxLayout* buttonRow(const Units& units) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(units.across(4));
+    row->addStretch(1);
+    int buttonWidth = units.across(50);
+    for (Answer a : m_request.answers) {
+      auto* b = new QPushButton(captionOf(a), this);
+      b->setAutoDefault(true);
+      buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+      m_buttons.push_back({a, b});
+      connect(b, &QPushButton::clicked, this, [this, a] { answer(a); });
+      row->addWidget(b);
+    }
+    for (const auto& [a, b] : m_buttons) {
+      b->setFixedSize(buttonWidth, std::max(units.down(14), b->sizeHint().height()));
+      if (a == m_request.byDefault) {
+        b->setDefault(true);
+        b->setFocus(Qt::OtherFocusReason);
+      }
+    }
+    row->addStretch(1);
+    return row;
+  }
+
+  // As wide as the text, the buttons and the title need; as high as that
+  // width makes the text.
+  void fixSize(QGridLayout* grid) {
+    grid->activate();
+    const int width = std::max(grid->totalMinimumSize().width(), titleWidth());
+    setFixedSize(width, grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalMinimumSize().height());
+  }
+
   // Escape takes Cancel where there is one, OK in an OK-only box, and in a
   // Yes/No box what it was given (No where No is the default), else nothing.
   std::optional<Answer> escapeAnswer() const {
@@ -220,11 +250,6 @@ Answer showBox(const pel::app::Box& request) {
   const Answer answer = box->result();
   delete box;
   return answer;
-}
-
-std::optional<Answer> showBoxInProcess(const pel::app::Box& box) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-  return showBox(box);
 }
 
 }  // namespace pel::dialogs

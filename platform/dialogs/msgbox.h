@@ -1,17 +1,17 @@
 #pragma once
-// Message boxes for programs with forms: the boxes of app/msgbox.h (the codes,
-// the answers, the PELMORA_UI_SCRIPT / PELMORA_UI_LOG seam), shown in this
-// process when it has widgets.
-
-#include <optional>
+// Message boxes for programs with forms: the boxes of app/msgbox.h (the words
+// of app/box.h, the PELMORA_UI_SCRIPT / PELMORA_UI_LOG seam), and the widgets
+// that show them in this process (widget_boxes.h).
 
 #include "app/msgbox.h"
 
 namespace pel::dialogs {
 
 using pel::app::Answer;
+using pel::app::Buttons;
+using pel::app::DefaultButton;
+using pel::app::Icon;
 using pel::app::msgBox;
-namespace mb = pel::app::mb;
 
 // Shows the box with widgets and waits for its answer; a QApplication must
 // exist. The box is the classic one: the icon, when it has one, left of the
@@ -20,11 +20,9 @@ namespace mb = pel::app::mb;
 // window manager's bar shows the title whole), sized by the dialog font.
 // The text is plain text, never markup. Enter takes the default button;
 // Escape takes Cancel where there is one, OK in an OK-only box, in a Yes/No
-// box the box's escape answer (No where No is the default, app/msgbox.h) and
+// box the box's escape answer (No where No is the default, app/box.h) and
 // otherwise nothing (nor does closing the window, and such a box has no
 // close button); a button's underlined letter answers, with or without Alt.
 Answer showBox(const pel::app::Box& box);
-// The same, or nothing when this process has no widgets.
-std::optional<Answer> showBoxInProcess(const pel::app::Box& box);
 
 }  // namespace pel::dialogs

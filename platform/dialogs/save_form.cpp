@@ -240,7 +240,7 @@ void SaveForm::save() {
     case SaveName::Kind::Ask: {
       // Escape and the close box are No here, as in every dialog but setup's
       // remove question: the dialog stays and nothing is replaced.
-      pel::app::Box replace = pel::app::boxOf(checked.message, mb::YesNo | mb::Exclamation, m_title);
+      pel::app::Box replace = pel::app::boxOf(checked.message, Buttons::YesNo | Icon::Exclamation, m_title);
       replace.escape = Answer::No;
       if (showBox(replace) != Answer::Yes) {
         retype();
@@ -260,7 +260,7 @@ void SaveForm::cancel() {
 }
 
 void SaveForm::tell(const std::string& message) {
-  (void)showBox(pel::app::boxOf(message, mb::OkOnly | mb::Exclamation, m_title));
+  (void)showBox(pel::app::boxOf(message, Buttons::Ok | Icon::Exclamation, m_title));
 }
 
 // The focus back in File name with its text selected, to be typed over.

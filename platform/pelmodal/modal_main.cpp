@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "app/box_codes.h"
 #include "dialogs/application.h"
 #include "dialogs/msgbox.h"
 #include "ui/application_names.h"
@@ -91,9 +92,9 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const long buttons = std::strtol(argv[first + 1], &end, 10);
     if (*end != '\0') return usage();
-    pel::app::Box box = pel::app::boxOf(argv[first + 3], static_cast<int>(buttons), argv[first + 2]);
-    const pel::dialogs::Answer answer = pel::dialogs::showBox(box);
-    return printAll(std::to_string(static_cast<int>(answer)) + "\n") ? 0 : 1;
+    const pel::app::BoxStyle style = pel::app::styleOfCode(static_cast<int>(buttons));
+    const pel::dialogs::Answer answer = pel::dialogs::showBox(pel::app::boxOf(argv[first + 3], style, argv[first + 2]));
+    return printAll(std::to_string(pel::app::numberOf(answer)) + "\n") ? 0 : 1;
   }
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (verb == "clipboard-get") {

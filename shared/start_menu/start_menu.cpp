@@ -44,7 +44,7 @@ void fail(const std::string& what, const pel::Error& error, const std::string& h
   std::string text = a.title() + " could not " + what + ": " + pel::errorMessage(error.number) + " (error " +
                      std::to_string(error.number) + ").";
   if (!hint.empty()) text += "\r\n\r\n" + hint;
-  app::msgBox(text, app::mb::OkOnly | app::mb::Critical);
+  app::msgBox(text, app::Buttons::Ok | app::Icon::Critical);
   app::Application::end(1);
 }
 
@@ -79,7 +79,7 @@ void launch(std::string_view program) {
     pel::Result<files::File> marker = files::openInput(FirstTimeIni);
     if (!marker) return;
     marker->close();
-    app::msgBox(Notice, app::mb::OkOnly);
+    app::msgBox(Notice, app::Buttons::Ok);
     (void)files::kill(FirstTimeIni);
   }();
   startFromInstallDirectory(program);

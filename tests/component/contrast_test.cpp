@@ -274,7 +274,7 @@ TEST_F(Contrast, AMessageBox) {
   });
   (void)pel::dialogs::showBox(pel::app::boxOf(
       "The document appears to have been changed. Do you\r\n want to save the current changes?",
-      pel::dialogs::mb::YesNoCancel | pel::dialogs::mb::Exclamation, "Document Changed"));
+      pel::dialogs::Buttons::YesNoCancel | pel::dialogs::Icon::Exclamation, "Document Changed"));
   EXPECT_TRUE(looked);
 }
 

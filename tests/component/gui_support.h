@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/box_codes.h"
 #include "dialogs/application.h"
 
 namespace pel::test {
@@ -45,11 +46,11 @@ class ModalScript {
     unsetenv("PELMORA_UI_SCRIPT");
     unsetenv("PELMORA_UI_LOG");
   }
-  // The answers the next boxes take, in order (1 OK, 2 Cancel, 6 Yes, 7 No).
-  void answer(const std::vector<int>& answers) {
+  // The answers the next boxes take, in order.
+  void answer(const std::vector<pel::app::Answer>& answers) {
     QFile f(QString::fromStdString(m_script));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (int a : answers) f.write(QByteArray::number(a) + "\n");
+    for (pel::app::Answer a : answers) f.write(QByteArray::number(pel::app::numberOf(a)) + "\n");
   }
   // Answers given as lines of text (the text an input box takes, "" to cancel).
   void answerLines(const std::vector<std::string>& lines) {

@@ -27,6 +27,7 @@
 
 namespace {
 
+using pel::app::Answer;
 using pel::test::ModalScript;
 using pel::test::TempRoot;
 using pelhost::CommandForm;
@@ -96,7 +97,7 @@ class HostMemory : public ::testing::Test {
     ASSERT_TRUE(box);
     QTest::keyClick(box, Qt::Key_X);
     settle();
-    modal.answer({7});
+    modal.answer({Answer::No});
     ASSERT_TRUE(w->form().unload()) << "No closes the window";
     settle();
   }

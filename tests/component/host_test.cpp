@@ -26,6 +26,7 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "os/machine.h"
+#include "app/boxes.h"
 #include "dialogs/msgbox.h"
 #include "ui/screen.h"
 #include "temp_root.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using pel::app::Answer;
 using pel::test::ModalScript;
 using pel::test::TempRoot;
 using pelhost::CommandForm;
@@ -98,7 +100,7 @@ class HostTest : public ::testing::Test {
     slot(s)->textBox().onClick();
   }
   void yes(int s) {
-    modal.answer({6});
+    modal.answer({Answer::Yes});
     EXPECT_FALSE(slot(s)->form().unload()) << "Yes keeps the window open";
   }
   // A fresh editor with two windows of files, A ("A") and B ("B", the more
@@ -114,7 +116,7 @@ class HostTest : public ::testing::Test {
   }
   // Whether closing the window asks "Document Changed" (answered Cancel).
   bool asksWhenClosed(int s) {
-    modal.answer({2});
+    modal.answer({Answer::Cancel});
     const std::size_t before = modal.lines().size();
     const bool closed = slot(s)->form().unload();
     const std::vector<std::string> lines = modal.lines();
@@ -271,7 +273,7 @@ TEST_F(HostTest, NameCommandOfAnUntitledWindowAndOfNoWindow) {
 TEST_F(HostTest, CommandsDifferingInCaseAreTakenAsPaths) {
   startEditor();
   editor->loadEnded();  // as after the first window's load
-  modal.answer({1});
+  modal.answer({Answer::Ok});
   poke("?getfilename");
   EXPECT_EQ(editor->windowCount(), 1);
   EXPECT_EQ(slot(1)->caption(), "--UNTITLED--");
@@ -354,7 +356,7 @@ TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
   editor->loadEnded();  // as after the first window's load
   int i = 0;
   for (const std::string& path : rows) {
-    modal.answer({1});
+    modal.answer({Answer::Ok});
     std::size_t before = modal.lines().size();
     poke(path);
     DocumentWindow* w = slot(++i);
@@ -373,7 +375,7 @@ TEST_F(HostTest, WhatCannotBeReadLaterSaysFileNotFound) {
 TEST_F(HostTest, EveryCloseRequestLeavesFile2TmpHoldingOneLineEnd) {
   startEditor();
   poke(file("a.txt", "abc"));
-  modal.answer({2});
+  modal.answer({Answer::Cancel});
   EXPECT_FALSE(slot(1)->form().unload()) << "Cancel keeps the window";
   EXPECT_EQ(read(work + "/file2.tmp"), "\r\n");
   EXPECT_EQ(editor->windowCount(), 1);
@@ -384,7 +386,7 @@ TEST_F(HostTest, DocumentChangedAsksExactlyAndNoCloses) {
   poke(file("a.txt", "abc"));
   poke("?IsFirstTime");
   EXPECT_EQ(editor->windowCount(), 2);
-  modal.answer({7});
+  modal.answer({Answer::No});
   EXPECT_TRUE(slot(1)->form().unload());
   QJsonObject box = QJsonDocument::fromJson(QByteArray::fromStdString(modal.lines().back())).object();
   EXPECT_EQ(box["text"].toString(),
@@ -419,7 +421,7 @@ TEST_F(HostTest, YesKeepsTheWindowStartsSaveAndSetsTheProgress) {
   } rows[] = {{1, 5}, {2, -1}};
   for (const Row& r : rows) {
     unlink(marker.c_str());
-    modal.answer({6});
+    modal.answer({Answer::Yes});
     EXPECT_FALSE(slot(r.slot)->form().unload()) << r.slot;
     EXPECT_TRUE(slot(r.slot)->isOpen());
     EXPECT_EQ(editor->progress(), r.progress) << r.slot;
@@ -435,7 +437,7 @@ TEST_F(HostTest, YesMakesTheClosedWindowTheOneTheSaveActsOn) {
   poke(file("a.txt", "A"));
   pel::clock::setTimeOfDayForTesting(10 * 3600 + 30);
   poke(file("b.txt", "B"));
-  modal.answer({6});
+  modal.answer({Answer::Yes});
   slot(1)->form().unload();
   poke("?");
   poke("?GetActiveFormContents");
@@ -482,7 +484,7 @@ TEST_F(HostTest, TheCutBoxNamesTheFileOfACutWindowAfterEachFetch) {
   startEditor();
   const std::string longFile = file("long.txt", std::string(40000, 'x'));
   const std::string whole = file("whole.txt", std::string(DocumentWindow::LoadLength, 'y'));
-  modal.answer({1});  // OK to the warning
+  modal.answer({Answer::Ok});  // OK to the warning
   poke(longFile);
   later();
   poke(whole);
@@ -557,7 +559,7 @@ TEST_F(HostTest, ASaveOnCloseClosesOnlyTheWindowAnsweredYes) {
       if (r.act == ClickB || r.act == TypeB) click(2);
       if (r.act == TypeB) slot(2)->textBox().setText("B typed");
       if (r.act == CloseB) {
-        modal.answer({7});
+        modal.answer({Answer::No});
         EXPECT_TRUE(slot(2)->form().unload()) << name;
       }
       if (r.act == TypeA) {
@@ -877,7 +879,7 @@ TEST_F(HostTest, NoOpenWindowDropsOutOfTheRegistry) {
   poke(file("a.txt", "A"));
   poke(file("b.txt", "B"));
   poke(file("c.txt", "C"));
-  modal.answer({7});
+  modal.answer({Answer::No});
   ASSERT_TRUE(slot(1)->form().unload());  // No on the first window
   poke(file("d.txt", "D"));
   EXPECT_EQ(slot(1)->text(), "D") << "the closed slot is taken again";
@@ -923,7 +925,7 @@ TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
       {"save.exe cannot be started",
        [this] {
          poke(file("a.txt", "A"));
-         modal.answer({6, 1});
+         modal.answer({Answer::Yes, Answer::Ok});
          slot(1)->form().unload();
        }},
       {"file2.tmp cannot be written",
@@ -932,7 +934,7 @@ TEST_F(HostTest, TheEditorsOwnMessagesAreTitledPelmora) {
          slot(1)->clearChanged();  // the message is the last box
          std::remove((work + "/file2.tmp").c_str());
          ASSERT_EQ(mkdir((work + "/file2.tmp").c_str(), 0755), 0);
-         modal.answer({1});
+         modal.answer({Answer::Ok});
          slot(1)->form().unload();
        }},
   };
@@ -971,30 +973,32 @@ namespace {
 // A message box up in this process, as the user sees it: while it waits, the
 // test's steps run as the events that come meanwhile would (link calls, timer
 // ticks), and then the box is answered OK. Only the first box runs them.
-class BoxUp {
+class BoxUp : public pel::app::Boxes {
  public:
-  explicit BoxUp(std::function<void()> meanwhile, pel::app::Answer answer = pel::app::Answer::Ok) {
-    s_meanwhile = std::move(meanwhile);
-    s_answer = answer;
+  explicit BoxUp(std::function<void()> meanwhile, pel::app::Answer answer = pel::app::Answer::Ok)
+      : m_meanwhile(std::move(meanwhile)), m_answer(answer) {
     if (const char* script = getenv("PELMORA_UI_SCRIPT")) m_script = script;
     unsetenv("PELMORA_UI_SCRIPT");
-    pel::app::setInProcessBox(&BoxUp::shown);
+    m_before = pel::app::installBoxes(this);
   }
-  ~BoxUp() {
-    pel::app::setInProcessBox(&pel::dialogs::showBoxInProcess);
-    s_meanwhile = nullptr;
+  ~BoxUp() override {
+    pel::app::installBoxes(m_before);
     if (m_script) setenv("PELMORA_UI_SCRIPT", m_script->c_str(), 1);
   }
+  BoxUp(const BoxUp&) = delete;
+  BoxUp& operator=(const BoxUp&) = delete;
   static int shownCount() { return s_shown; }
 
- private:
-  static std::optional<pel::app::Answer> shown(const pel::app::Box&) {
+  pel::Result<pel::app::Answer> ask(const pel::app::Box&) override {
     ++s_shown;
-    if (auto steps = std::exchange(s_meanwhile, nullptr)) steps();
-    return s_answer;
+    if (auto steps = std::exchange(m_meanwhile, nullptr)) steps();
+    return m_answer;
   }
-  static inline std::function<void()> s_meanwhile;
-  static inline pel::app::Answer s_answer = pel::app::Answer::Ok;
+
+ private:
+  std::function<void()> m_meanwhile;
+  pel::app::Answer m_answer;
+  pel::app::Boxes* m_before = nullptr;
   std::optional<std::string> m_script;  // the answers' script, back when the box is down
   static inline int s_shown = 0;
 };
@@ -1046,8 +1050,8 @@ TEST_F(HostTest, AWindowClosedAndReplacedWhileItsLoadWaitsGoesOnlyAfterTheLoad) 
 // once (B stays, and so does the editor), and no second save starts.
 TEST_F(HostTest, AWindowClosedByItsSaveWhileItsSecondQuestionIsUpIsCountedOnce) {
   standInSave();
-  for (pel::app::Answer answer : {pel::app::Answer::Yes, pel::app::Answer::No, pel::app::Answer::Cancel}) {
-    const std::string name = "answered " + std::to_string(static_cast<int>(answer));
+  for (const auto& [answer, said] : {std::pair{Answer::Yes, "Yes"}, {Answer::No, "No"}, {Answer::Cancel, "Cancel"}}) {
+    const std::string name = std::string("answered ") + said;
     const auto [a, b] = yesOnAWithB();
     DocumentWindow* first = slot(1);
     saveRun([&](Point p) {

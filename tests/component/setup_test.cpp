@@ -30,6 +30,7 @@ namespace {
 
 namespace ui = pel::ui;
 namespace dialogs = pel::dialogs;
+using pel::app::Answer;
 using pel::test::ModalScript;
 using pel::test::TempRoot;
 using setup::SetupForm;
@@ -277,7 +278,7 @@ TEST_F(SetupTest, InstallHidesInOrderAndPaintsEveryProgressTextWhileItRuns) {
     fillMedium();
     if (r.missingSource) std::filesystem::remove(medium + "/" + r.missingSource);
     modal.emplace();
-    modal->answer({7, 1});
+    modal->answer({Answer::No, Answer::Ok});
     g_ends = 0;
     SetupForm& f = start();
     if (r.text1) f.text1().setText(r.text1);
@@ -339,7 +340,7 @@ TEST_F(SetupTest, AnUninstallerThatCannotStartIsToldOnlyWhenClickedAlone) {
 
   // Inside the install sequence the same failure goes without a word.
   modal.emplace();
-  modal->answer({6, 1, 1});
+  modal->answer({Answer::Yes, Answer::Ok, Answer::Ok});
   f.command1().click();
   EXPECT_EQ(boxes(), (std::vector<std::string>{RemoveQuestion, UninstallMessage, FinalMessage}));
 }

@@ -51,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/boxes.h"
 #include "app/msgbox.h"
 #include "dde/call_gate.h"
 #include "dde/topic_object.h"
@@ -91,15 +92,18 @@ void pokeCommand(std::string_view command) {
 
 // Every message box: while it is up, the commands of the last 0B step come
 // over the link; then it takes its default button.
-std::optional<pel::app::Answer> boxShown(const pel::app::Box& box) {
-  ++g_boxDepth;
-  PEL_FUZZ_CHECK(g_boxDepth <= 2, std::to_string(g_boxDepth) + " boxes inside each other");
-  std::vector<std::string> arriving;
-  arriving.swap(g_arriving);
-  for (const std::string& command : arriving) pokeCommand(command);
-  --g_boxDepth;
-  return box.byDefault;
-}
+class BoxesWhileCommandsArrive : public pel::app::Boxes {
+ public:
+  pel::Result<pel::app::Answer> ask(const pel::app::Box& box) override {
+    ++g_boxDepth;
+    PEL_FUZZ_CHECK(g_boxDepth <= 2, std::to_string(g_boxDepth) + " boxes inside each other");
+    std::vector<std::string> arriving;
+    arriving.swap(g_arriving);
+    for (const std::string& command : arriving) pokeCommand(command);
+    --g_boxDepth;
+    return box.byDefault;
+  }
+};
 
 DocumentWindow* window(std::string_view data) {
   if (data.empty()) return nullptr;
@@ -292,7 +296,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_gate = new pel::dde::CallGate<Poke>(pel::dde::TopicObject::kMaxHeldCalls, 0);
   // The boxes are answered here, not from the answer seam's script.
   ::unsetenv("PELMORA_UI_SCRIPT");
-  pel::app::setInProcessBox(&boxShown);
+  static BoxesWhileCommandsArrive boxes;
+  pel::app::installBoxes(&boxes);
   return 0;
 }
 

@@ -29,7 +29,9 @@
 namespace {
 
 using pel::app::Answer;
-namespace mb = pel::app::mb;
+using pel::app::Buttons;
+using pel::app::DefaultButton;
+using pel::app::Icon;
 
 // The build's own helper, beside the programs of its medium. A test program
 // is no program of a medium, so it names the helper it means.
@@ -109,21 +111,21 @@ TEST_F(AppMsgBox, ScriptedAnswersTakeTheirNumberOrTheDefaultButton) {
   struct Row {
     const char* name;
     std::optional<std::string> line;  // nothing: the script is empty
-    int buttons;
+    pel::app::BoxStyle buttons;
     Answer expected;
   };
   const Row rows[] = {
-      {"an answer of the box", "7", mb::YesNo, Answer::No},
-      {"CR LF after the number", "6\r", mb::YesNo, Answer::Yes},
-      {"no answer left: the first button", std::nullopt, mb::YesNoCancel, Answer::Yes},
-      {"no answer left: the second button by +256", std::nullopt, mb::YesNo | mb::DefaultButton2, Answer::No},
-      {"no answer left: the third button by +512", std::nullopt, mb::AbortRetryIgnore | mb::DefaultButton3,
+      {"an answer of the box", "7", Buttons::YesNo, Answer::No},
+      {"CR LF after the number", "6\r", Buttons::YesNo, Answer::Yes},
+      {"no answer left: the first button", std::nullopt, Buttons::YesNoCancel, Answer::Yes},
+      {"no answer left: the second button by +256", std::nullopt, Buttons::YesNo | DefaultButton::Second, Answer::No},
+      {"no answer left: the third button by +512", std::nullopt, Buttons::AbortRetryIgnore | DefaultButton::Third,
        Answer::Ignore},
-      {"+512 in a box of two buttons: the first", std::nullopt, mb::RetryCancel | mb::DefaultButton3, Answer::Retry},
-      {"an answer the box does not have", "2", mb::YesNo | mb::DefaultButton2, Answer::No},
-      {"a line that is no number", "yes", mb::OkCancel, Answer::Ok},
-      {"an empty line", "", mb::OkCancel | mb::DefaultButton2, Answer::Cancel},
-      {"the icon does not change the buttons", "5", mb::AbortRetryIgnore | mb::Critical, Answer::Ignore},
+      {"+512 in a box of two buttons: the first", std::nullopt, Buttons::RetryCancel | DefaultButton::Third, Answer::Retry},
+      {"an answer the box does not have", "2", Buttons::YesNo | DefaultButton::Second, Answer::No},
+      {"a line that is no number", "yes", Buttons::OkCancel, Answer::Ok},
+      {"an empty line", "", Buttons::OkCancel | DefaultButton::Second, Answer::Cancel},
+      {"the icon does not change the buttons", "5", Buttons::AbortRetryIgnore | Icon::Critical, Answer::Ignore},
   };
   for (const Row& r : rows) {
     writeFile(path("answers"), r.line ? *r.line + "\n" : std::string());
@@ -136,7 +138,7 @@ TEST_F(AppMsgBox, EveryBoxLogsOneLineWithTheProgramsTitleWhenItNamesNone) {
   EnvVar script("PELMORA_UI_SCRIPT", path("answers"));
   writeFile(path("answers"), "1\n");
   pel::app::msgBox("Unknown Error #70. Please report this in the bug report. Quitting.");
-  pel::app::msgBox("a \"quoted\"\r\nline", mb::YesNo | mb::Question, "Document Changed");
+  pel::app::msgBox("a \"quoted\"\r\nline", Buttons::YesNo | Icon::Question, "Document Changed");
   EXPECT_EQ(logLines(), (std::vector<std::string>{
                             R"({"kind":"msgbox","program":"save","title":"save","text":"Unknown Error #70. )"
                             R"(Please report this in the bug report. Quitting.","buttons":0,"answer":1})",
@@ -168,7 +170,7 @@ TEST_F(StandInHelper, TheRequestGoesAsArgumentsAndTheAnswerComesBackPrinted) {
   EnvVar log("PELMORA_UI_LOG", path("ui.log"));
   const std::string text = "it's \"$(rm -rf x)\" `id` ; a\r\nb | c > d";
   writeFile(path("helper.answer"), "7\n");
-  EXPECT_EQ(pel::app::msgBox(text, mb::YesNo | mb::Exclamation), Answer::No);
+  EXPECT_EQ(pel::app::msgBox(text, Buttons::YesNo | Icon::Exclamation), Answer::No);
   EXPECT_EQ(arguments(), (std::vector<std::string>{"--parent=" + std::to_string(::getpid()), "msgbox", "52", "save",
                                                    text}));
   EXPECT_TRUE(logLines().back().ends_with(R"("buttons":52,"answer":7})")) << logLines().back();
@@ -219,21 +221,21 @@ TEST_F(StandInHelper, AnAnswerOfTheBoxIsTakenAndNothingElseIs) {
   Ends ends;
   writeFile(path("helper.answer"), "2\n");
   writeFile(path("helper.status"), "0");
-  EXPECT_EQ(pel::app::msgBox("text", mb::OkCancel, "title"), Answer::Cancel);
+  EXPECT_EQ(pel::app::msgBox("text", Buttons::OkCancel, "title"), Answer::Cancel);
   EXPECT_TRUE(ends.codes().empty());
   struct Row {
     const char* name;
     std::string printed;
     std::string status;
-    int buttons;
+    pel::app::BoxStyle buttons;
     std::string why;
   };
   const Row rows[] = {
-      {"nothing printed", "", "0", mb::YesNo | mb::DefaultButton2, "gave no answer of the box"},
-      {"not a number", "Yes\n", "0", mb::YesNo, "gave no answer of the box"},
-      {"an answer the box does not have", "6\n", "0", mb::OkCancel | mb::DefaultButton2, "gave no answer of the box"},
-      {"a failed helper's answer", "6\n", "1", mb::YesNo | mb::DefaultButton2, "ended with status 1"},
-      {"no display", "", "3", mb::RetryCancel, "ended with status 3"},
+      {"nothing printed", "", "0", Buttons::YesNo | DefaultButton::Second, "gave no answer of the box"},
+      {"not a number", "Yes\n", "0", Buttons::YesNo, "gave no answer of the box"},
+      {"an answer the box does not have", "6\n", "0", Buttons::OkCancel | DefaultButton::Second, "gave no answer of the box"},
+      {"a failed helper's answer", "6\n", "1", Buttons::YesNo | DefaultButton::Second, "ended with status 1"},
+      {"no display", "", "3", Buttons::RetryCancel, "ended with status 3"},
   };
   for (const Row& r : rows) {
     writeFile(path("helper.answer"), r.printed);
@@ -263,7 +265,7 @@ TEST_F(AppMsgBox, AHelperThatCannotRunEndsTheProgram) {
   Ends ends;
   for (const Row& r : rows) {
     EnvVar helper("PELMORA_MODAL", r.helper);
-    (void)pel::app::msgBox("text", mb::YesNo | mb::DefaultButton2, "title");
+    (void)pel::app::msgBox("text", Buttons::YesNo | DefaultButton::Second, "title");
     EXPECT_EQ(ends.codes(), std::vector<int>{pel::app::BoxNotShownStatus}) << r.name;
     EXPECT_NE(ends.said().find(r.helper), std::string::npos) << r.name << ": the helper is named";
     EXPECT_FALSE(pel::app::helper::run({"msgbox", "4", "t", "x"}).ok()) << r.name;
@@ -280,7 +282,7 @@ TEST_F(AppMsgBox, TheRealHelperWithoutADisplayEndsTheProgram) {
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().detail.find("status 3"), std::string::npos) << r.error().detail;
   Ends ends;
-  (void)pel::app::msgBox("text", mb::YesNoCancel | mb::DefaultButton3, "title");
+  (void)pel::app::msgBox("text", Buttons::YesNoCancel | DefaultButton::Third, "title");
   EXPECT_EQ(ends.codes(), std::vector<int>{pel::app::BoxNotShownStatus});
 }
 
@@ -301,7 +303,7 @@ TEST_F(StandInHelper, TimersTickWhileTheBoxIsUp) {
   timer.onTick = [&] {
     if (++ticks == 1) writeFile(path("helper.ticked"), "");
   };
-  EXPECT_EQ(pel::app::msgBox("text", mb::YesNo, "title"), Answer::Yes);
+  EXPECT_EQ(pel::app::msgBox("text", Buttons::YesNo, "title"), Answer::Yes);
   EXPECT_GE(ticks, 1);
 }
 
@@ -367,16 +369,16 @@ TEST_F(AppMsgBox, TheHelperShowsTheBoxOnADisplayAndKeysAnswerIt) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   struct Row {
     const char* name;
-    int buttons;
+    pel::app::BoxStyle buttons;
     QStringList keys;
     Answer expected;
   };
   const Row rows[] = {
-      {"Enter takes the default button", mb::YesNo | mb::DefaultButton2, {"Return"}, Answer::No},
-      {"Escape takes Cancel", mb::YesNoCancel | mb::Question, {"Escape"}, Answer::Cancel},
-      {"Escape takes OK in an OK-only box", mb::OkOnly, {"Escape"}, Answer::Ok},
-      {"Escape does nothing in a Yes/No box", mb::YesNo, {"Escape", "Return"}, Answer::Yes},
-      {"a button's letter", mb::YesNoCancel | mb::Critical, {"n"}, Answer::No},
+      {"Enter takes the default button", Buttons::YesNo | DefaultButton::Second, {"Return"}, Answer::No},
+      {"Escape takes Cancel", Buttons::YesNoCancel | Icon::Question, {"Escape"}, Answer::Cancel},
+      {"Escape takes OK in an OK-only box", Buttons::Ok, {"Escape"}, Answer::Ok},
+      {"Escape does nothing in a Yes/No box", Buttons::YesNo, {"Escape", "Return"}, Answer::Yes},
+      {"a button's letter", Buttons::YesNoCancel | Icon::Critical, {"n"}, Answer::No},
   };
   for (const Row& r : rows) {
     const QString title = QString("box %1").arg(r.name);

@@ -69,7 +69,7 @@ TEST_F(BoxesTest, WideEnoughForTheTitle) {
   for (const Row& r : rows) {
     int width = 0, textRight = 0;
     QFont bold;
-    withBox(pel::app::boxOf(r.text, mb::OkOnly, r.title),
+    withBox(pel::app::boxOf(r.text, Buttons::Ok, r.title),
             [&](QWidget* box) {
               width = box->width();
               bold = box->font();
@@ -87,13 +87,13 @@ TEST_F(BoxesTest, WideEnoughForTheTitle) {
 TEST_F(BoxesTest, NoIconNoIconColumn) {
   int plainText = -1, iconLeft = -1, iconText = -1;
   bool plainHasIcon = true;
-  withBox(pel::app::boxOf("file not found", mb::OkOnly, "Error"),
+  withBox(pel::app::boxOf("file not found", Buttons::Ok, "Error"),
           [&](QWidget* box) {
             plainText = box->findChild<QLabel*>("text")->geometry().left();
             plainHasIcon = box->findChild<QLabel*>("icon") != nullptr;
           },
           {{Qt::Key_Return, {}}});
-  withBox(pel::app::boxOf("file not found", mb::OkOnly | mb::Exclamation, "Error"),
+  withBox(pel::app::boxOf("file not found", Buttons::Ok | Icon::Exclamation, "Error"),
           [&](QWidget* box) {
             const QRect icon = box->findChild<QLabel*>("icon")->geometry();
             iconLeft = icon.left();
@@ -109,17 +109,17 @@ TEST_F(BoxesTest, NoIconNoIconColumn) {
 TEST_F(BoxesTest, KeysAnswer) {
   struct Row {
     const char* name;
-    int buttons;
+    pel::app::BoxStyle buttons;
     std::vector<std::pair<Qt::Key, QString>> keys;
     Answer answer;
   };
   const Row rows[] = {
-      {"Enter takes the default button", mb::YesNoCancel | mb::DefaultButton2, {{Qt::Key_Return, {}}}, Answer::No},
-      {"Escape takes Cancel", mb::YesNoCancel, {{Qt::Key_Escape, {}}}, Answer::Cancel},
-      {"Escape takes OK in an OK-only box", mb::OkOnly, {{Qt::Key_Escape, {}}}, Answer::Ok},
-      {"Escape does nothing in a Yes/No box", mb::YesNo, {{Qt::Key_Escape, {}}, {Qt::Key_Return, {}}}, Answer::Yes},
-      {"the underlined letter", mb::YesNo, {{Qt::Key_unknown, "n"}}, Answer::No},
-      {"the underlined letter of Ignore", mb::AbortRetryIgnore, {{Qt::Key_unknown, "i"}}, Answer::Ignore},
+      {"Enter takes the default button", Buttons::YesNoCancel | DefaultButton::Second, {{Qt::Key_Return, {}}}, Answer::No},
+      {"Escape takes Cancel", Buttons::YesNoCancel, {{Qt::Key_Escape, {}}}, Answer::Cancel},
+      {"Escape takes OK in an OK-only box", Buttons::Ok, {{Qt::Key_Escape, {}}}, Answer::Ok},
+      {"Escape does nothing in a Yes/No box", Buttons::YesNo, {{Qt::Key_Escape, {}}, {Qt::Key_Return, {}}}, Answer::Yes},
+      {"the underlined letter", Buttons::YesNo, {{Qt::Key_unknown, "n"}}, Answer::No},
+      {"the underlined letter of Ignore", Buttons::AbortRetryIgnore, {{Qt::Key_unknown, "i"}}, Answer::Ignore},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(withBox(pel::app::boxOf("Go on?", r.buttons, "Question"), [](QWidget*) {}, r.keys), r.answer) << r.name;
@@ -131,13 +131,13 @@ TEST_F(BoxesTest, KeysAnswer) {
 // default is No (the uninstaller's, pelstore's before a cut file); setup's
 // remove question, whose default is Yes, does not.
 TEST_F(BoxesTest, AYesNoQuestionGivenAnEscapeAnswerClosesWithEscape) {
-  pel::app::Box replace = pel::app::boxOf("Replace it?", mb::YesNo | mb::Exclamation, "Save As");
+  pel::app::Box replace = pel::app::boxOf("Replace it?", Buttons::YesNo | Icon::Exclamation, "Save As");
   replace.escape = Answer::No;
   EXPECT_EQ(withBox(replace, [](QWidget*) {}, {{Qt::Key_Escape, {}}}), Answer::No);
-  const pel::app::Box noByDefault = pel::app::boxOf("Remove it all?", mb::YesNo | mb::DefaultButton2, "Uninstall");
+  const pel::app::Box noByDefault = pel::app::boxOf("Remove it all?", Buttons::YesNo | DefaultButton::Second, "Uninstall");
   EXPECT_EQ(noByDefault.escape, Answer::No);
   EXPECT_EQ(withBox(noByDefault, [](QWidget*) {}, {{Qt::Key_Escape, {}}}), Answer::No);
-  EXPECT_EQ(pel::app::boxOf("Remove?", mb::YesNo, "Warning").escape, std::nullopt) << "Yes the default: no Escape";
+  EXPECT_EQ(pel::app::boxOf("Remove?", Buttons::YesNo, "Warning").escape, std::nullopt) << "Yes the default: no Escape";
 }
 
 // A box stands over the active window; when that window goes while the box
@@ -147,7 +147,7 @@ TEST_F(BoxesTest, ABoxWhoseWindowGoesAnswersItsDefault) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QWidget* over = nullptr;
-  const Answer answer = withBox(pel::app::boxOf("Go on?", mb::YesNo | mb::DefaultButton2, "Question"),
+  const Answer answer = withBox(pel::app::boxOf("Go on?", Buttons::YesNo | DefaultButton::Second, "Question"),
                                 [&](QWidget* box) {
                                   over = box->parentWidget();
                                   delete window;
