@@ -19,6 +19,7 @@
 #include "desktop/start_menu_mirror.h"
 #include "os/host_paths_posix.h"
 #include "os/new_file_beside_posix.h"
+#include "os/write_pieces_posix.h"
 
 namespace pel::files {
 
@@ -512,17 +513,29 @@ Result<File> openRandom(std::string_view dosPath) {
 }
 
 Status replaceContents(std::string_view dosPath, std::string_view bytes) {
+  const std::string_view one[] = {bytes};
+  return replaceContents(dosPath, std::span<const std::string_view>(one));
+}
+
+Status replaceContents(std::string_view dosPath, std::span<const std::string_view> pieces) {
   Result<std::string> host = machine::hostPathOf(dosPath);
   if (!host) return host.error();
   Result<Target> target = checkTarget(*host);
   if (!target) return target.error();
+  // Rewriting in place keeps the old content to put back: the bytes whole.
+  auto inPlace = [&] {
+    if (pieces.size() == 1) return writeInPlace(*target, pieces[0]);
+    std::string bytes;
+    for (std::string_view p : pieces) bytes += p;
+    return writeInPlace(*target, bytes);
+  };
   Status written;
   if (target->exists && target->st.st_nlink > 1) {
     // A new file would split the names apart: write the one file they share.
-    written = writeInPlace(*target, bytes);
+    written = inPlace();
   } else {
-    Replaced r = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
-    written = (r.folderRefused && target->exists) ? writeInPlace(*target, bytes) : r.status;
+    Replaced r = replaceTarget(*target, [pieces](int fd) { return detail::writePieces(fd, pieces); }, std::nullopt);
+    written = (r.folderRefused && target->exists) ? inPlace() : r.status;
   }
   if (written) start_menu::noteWritten(*host);
   return written;

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel_setting.h"
@@ -186,6 +188,27 @@ TEST_F(FilesTest, ReadRecordFarIntoAHugeFile) {
   EXPECT_EQ(*f->readRecord(records - 1, length), std::string(length, '\0'));
   EXPECT_EQ(*f->readRecord(records + 1, length), "");
   EXPECT_EQ(*f->size(), (records - 1) * length + 3);
+}
+
+// Bytes given in pieces are the pieces one after the other, more pieces
+// than one writev takes included, and a file of two names keeps both.
+TEST_F(FilesTest, ReplaceContentsFromPieces) {
+  std::vector<std::string> owned;
+  for (int i = 0; i < 3000; ++i) owned.push_back(std::to_string(i) + (i % 7 == 0 ? "" : ","));
+  std::vector<std::string_view> pieces(owned.begin(), owned.end());
+  std::string whole;
+  for (std::string_view p : pieces) whole += p;
+  ASSERT_TRUE(replaceContents("C:\\docs\\a.txt", std::span<const std::string_view>(pieces)).ok());
+  EXPECT_EQ(root.readFile(docs("a.txt")), whole);
+  EXPECT_EQ(namesIn(root.host("drive_c/docs")),
+            (std::vector<std::string>{"Mixed Case.TXT", "a.txt", "null", "pipe", "sub"}))
+      << "no new file is left beside it";
+
+  ASSERT_EQ(::link(docs("a.txt").c_str(), docs("b.txt").c_str()), 0);
+  const std::string_view two[] = {"in ", "place"};
+  ASSERT_TRUE(replaceContents("C:\\docs\\b.txt", std::span<const std::string_view>(two)).ok());
+  EXPECT_EQ(root.readFile(docs("a.txt")), "in place");
+  EXPECT_EQ(root.readFile(docs("b.txt")), "in place");
 }
 
 TEST_F(FilesTest, ReplaceContents) {
