@@ -534,17 +534,20 @@ Status replaceContents(std::string_view dosPath, std::span<const std::string_vie
     // A new file would split the names apart: write the one file they share.
     written = inPlace();
   } else {
-    // The new file's room is taken at once (a full disk says so before a
-    // byte is written), and the old content's cached pages are given back
-    // first: the new content then fills pages just left rather than fresh
-    // ones (write_pieces_posix.h).
+    // For a large content, the new file's room is taken at once (a full disk
+    // says so before a byte is written), and the old content's cached pages
+    // are given back first: the new content then fills pages just left
+    // rather than fresh ones (write_pieces_posix.h). A small one is written
+    // at once: the calls would cost more than they save.
     const std::size_t size = detail::totalSize(pieces);
     const Target& t = *target;
     Replaced r = replaceTarget(
         t,
         [&](int fd) -> Status {
-          if (Status room = roomFor(fd, size, t.path); !room) return room;
-          if (t.exists) detail::giveBackCachedContent(t.path);
+          if (size >= detail::kLargeReplaceBytes) {
+            if (Status room = roomFor(fd, size, t.path); !room) return room;
+            if (t.exists) detail::giveBackCachedContent(t.path);
+          }
           return detail::writePieces(fd, pieces);
         },
         std::nullopt);

@@ -21,5 +21,7 @@ std::size_t totalSize(std::span<const std::string_view> pieces);
 // into are the ones its old content just left. The file and its content on
 // the disk are untouched; nothing is said when it cannot be done.
 void giveBackCachedContent(const std::string& path);
+// From this size on a replace does both of the above first.
+constexpr std::size_t kLargeReplaceBytes = std::size_t{1} << 20;
 
 }  // namespace pel::files::detail
