@@ -1,5 +1,6 @@
 #include "line_bytes.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "os/codepage.h"
