@@ -12,18 +12,24 @@
 #   4. beside `cp` of the same bytes, against the stand-in: the 32767-byte
 #      save (target: median ratio <= 2) and a save of a 60 MB document, as
 #      a large paste makes it (target: median ratio <= 5, and save's peak
-#      memory at most 1.5 times the text)
+#      memory at most 1.5 times the text); beside them the same copy synced
+#      (dd conv=fsync) and one bare request of the same text, the floors
+#      that the sync and the link set
 #
-#   bench/save.sh [build-dir]        # default: build
+#   bench/save.sh [build-dir] [before-build-dir]   # default: build
+#
+# Given a second build, section 4 times its save too, side by side in the
+# same run.
 #
 # Needs dbus-daemon, busctl, hyperfine (apt-get install hyperfine) and
 # /usr/bin/time (apt-get install time).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
+before=${2:+$(cd "$2" && pwd)}
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
-for p in medium/pelhost.exe medium/save.exe bench/save_standin_bench; do
+for p in medium/pelhost.exe medium/save.exe bench/save_standin_bench bench/plain_request_bench; do
   [[ -x $build/$p ]] || { echo "no $build/$p: build it first" >&2; exit 1; }
 done
 
@@ -108,6 +114,17 @@ print(f"save: {ours:.1f} MiB peak (target < 30) {'ok' if ours < 30 else 'MISSED'
 PY
 
 echo "== 4. beside cp of the same bytes, against the stand-in"
+# Each size in one hyperfine run, side by side:
+#   cp        `cp LINE copy.txt`: the bytes save writes (the document and
+#             CR LF), copied by the kernel onto an existing copy, which cp
+#             empties and fills again in place; nothing synced. The target.
+#   dd fsync  `dd if=LINE of=copy.txt conv=fsync`: the same copy, on the disk
+#             before it ends, as save's file is before its receipt.
+#   request   plain_request_bench: one request of the same text by the link's
+#             own client in a process of its own, nothing written: what any
+#             client of the link pays to fetch the text (the editor's reply
+#             box is given the document before each run).
+#   before    the save of the build given second, when one is.
 beside_cp() {
   local name=$1 bytes=$2 goal=$3
   pkill_standin
@@ -117,20 +134,39 @@ beside_cp() {
   wait_for_name org.pelmora.dde.Pelhost
   "$save"
   [[ $(stat -c %s doc.txt) == $((bytes + 2)) ]] || { echo "save did not write the $name document" >&2; exit 1; }
-  hyperfine -N --warmup 2 --min-runs "$4" --export-json "$work/cp-$name.json" \
-    -n cp "cp $work/$name.txt $work/docs/copy.txt" -n save "$save" >/dev/null
-  local peak_kb
+  { cat "$work/$name.txt"; printf '\r\n'; } >"$work/$name.line"
+  cmp -s doc.txt "$work/$name.line" || { echo "save wrote other bytes than cp copies" >&2; exit 1; }
+  cp "$work/$name.line" copy.txt
+  local fetch="busctl --address=$DBUS_SESSION_BUS_ADDRESS call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic Poke ss text2 ?GetActiveFormContents"
+  local runs=(-n cp -p true "cp $work/$name.line $work/docs/copy.txt"
+    -n "dd fsync" -p true "dd if=$work/$name.line of=$work/docs/copy.txt bs=1M conv=fsync status=none"
+    -n request -p "$fetch" "$build/bench/plain_request_bench text1")
+  [[ $before ]] && runs+=(-n before -p true "$before/medium/save.exe")
+  runs+=(-n save -p true "$save")
+  hyperfine -N --warmup 2 --min-runs "$4" --export-json "$work/cp-$name.json" "${runs[@]}" >/dev/null
+  "$save"
+  local peak_kb before_kb=0 request_kb
   peak_kb=$(peak "$save")
-  python3 - "$work/cp-$name.json" "$name" "$bytes" "$goal" "$peak_kb" <<'PY'
+  if [[ $before ]]; then before_kb=$(peak "$before/medium/save.exe"); fi
+  $fetch >/dev/null
+  request_kb=$(peak "$build/bench/plain_request_bench" text1)
+  python3 - "$work/cp-$name.json" "$name" "$bytes" "$goal" "$peak_kb" "$before_kb" "$request_kb" <<'PY'
 import json, sys
 from spread import hyperfine, ms
 t = hyperfine(sys.argv[1])
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-name, text, goal, peak = sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]) * 1024
-q = r["save"]["median"] / r["cp"]["median"]
-line = (f"save of {name} ({text:,} bytes): median {ms(t['save'])}; cp: median {ms(t['cp'])}; "
-        f"ratio {q:.2f} (target <= {goal:g}) {'ok' if q <= goal else 'MISSED'}; peak {peak / 2**20:.1f} MiB, "
-        f"{peak / text:.2f}x the text")
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+name, text, goal = sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+peak, before_peak, request_peak = (int(x) * 1024 for x in sys.argv[5:8])
+def mib(b):
+    return f"{b / 2**20:.1f} MiB, {b / text:.2f}x the text"
+print(f"{name} ({text:,} bytes):")
+print(f"  cp: {ms(t['cp'])}; dd fsync: {ms(t['dd fsync'])}; request: {ms(t['request'])}, {r['request'] / r['cp']:.2f}x cp")
+if "before" in r:
+    print(f"  before: {ms(t['before'])}, {r['before'] / r['cp']:.2f}x cp; peak {mib(before_peak)}")
+q = r["save"] / r["cp"]
+print(f"  save: {ms(t['save'])}, {q:.2f}x cp (target <= {goal:g}) {'ok' if q <= goal else 'MISSED'}; "
+      f"{r['save'] / r['dd fsync']:.2f}x dd fsync; {r['save'] / r['request']:.2f}x the request")
+line = f"  save's peak {mib(peak)}; the request's peak {mib(request_peak)}"
 if text > 10**6:
     line += f" (target <= 1.5x) {'ok' if peak <= 1.5 * text else 'MISSED'}"
 print(line)
@@ -147,5 +183,5 @@ import sys
 line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
 open(sys.argv[1], "wb").write((line * (60000000 // len(line) + 1))[:60000000])
 PY
-beside_cp large 60000000 5 5
+beside_cp large 60000000 5 10
 pkill_standin

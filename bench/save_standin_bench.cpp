@@ -23,6 +23,8 @@ class Items : public pel::dde::ItemSource {
     if (item.compare("text2", Qt::CaseInsensitive) == 0) return m_command;
     if (item.compare("text3", Qt::CaseInsensitive) == 0) return QString();
     if (item.compare("text4", Qt::CaseInsensitive) == 0) return QString();  // nothing cut
+    // The editor has the identity notice too; this one noted nothing.
+    if (item.compare("text7", Qt::CaseInsensitive) == 0) return QString();
     return std::nullopt;
   }
   bool pokeItem(const QString& item, const QString& data) override {

@@ -14,6 +14,7 @@
 // that noted nothing, or one without the notice: the file is written as ever. The question itself is the form's
 // (save_form.h), which stops its timer first.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,9 @@ inline std::string changedMessage(const std::string& path) {
 
 // After the fetches: reads the notice through the link control and tells
 // whether the file at `path` changed since the window noted it into
-// something else than `bytes`, what save is about to write.
-pel::Result<bool> changedByAnother(pel::LinkCarrier& linkControl, const std::string& path, std::string_view bytes);
+// something else than `bytes` (pieces one after the other), what save is
+// about to write.
+pel::Result<bool> changedByAnother(pel::LinkCarrier& linkControl, const std::string& path,
+                                   std::span<const std::string_view> bytes);
 
 }  // namespace save

@@ -7,6 +7,7 @@
 #include "app/msgbox.h"
 #include "os/codepage.h"
 #include "os/files.h"
+#include "line_bytes.h"
 #include "link.h"
 #include "replace_check.h"
 #include "start_pelstore.h"
@@ -22,17 +23,6 @@ namespace link = pel::link;
 const char* const kHandOffFile = "file2.tmp";
 const char* const kMarkerFile = "file1.tmp";
 
-// What a text file of the suite holds: the text in the code page, the line
-// ended by CR LF. The text is let go once converted, and the line's end is
-// added to the bytes rather than joined into a new string, so that a
-// document of many megabytes is held twice at most on the way, not four times.
-std::string lineOf(std::string text) {
-  std::string line = pel::codepage::toBytes(text);
-  std::string().swap(text);
-  line += "\r\n";
-  return line;
-}
-
 }  // namespace
 
 SaveForm::SaveForm() {
@@ -43,7 +33,7 @@ void SaveForm::load() {
   // Ticks come only while one of the waits below is still waiting.
   m_timer1.setEnabled(true);
   if (Status s = link::fetchText(m_text1); !s) return failure(s.number());
-  m_keptText = m_text1.text();
+  m_keptText = m_text1.takeText();
   if (Status s = link::fetchName(m_text1); !s) return failure(s.number());
   const std::string caption = m_text1.text();
   if (caption == link::Untitled) {
@@ -60,12 +50,14 @@ void SaveForm::load() {
   if (!m_text1.text().empty()) return refuseCut(caption);
   // A file another program wrote since the window noted it is replaced only
   // when the user says so.
-  const std::string bytes = lineOf(std::move(m_keptText));
-  pel::Result<bool> changed = changedByAnother(m_text1, caption, bytes);
+  // The document is written from the reply as it came, converted only where
+  // the code page changes it (line_bytes.h).
+  const LineBytes bytes(std::move(m_keptText));
+  pel::Result<bool> changed = changedByAnother(m_text1, caption, bytes.pieces());
   if (!changed) return failure(changed.number());
   if (*changed && !askReplace(caption)) return app::Application::end(1);
   // The file appears whole or not at all: a failure part way keeps what it held.
-  if (Status s = files::replaceContents(caption, bytes); !s) return failure(s.number());
+  if (Status s = files::replaceContents(caption, bytes.pieces()); !s) return failure(s.number());
   // The receipt lets the editor close the window it asked to be saved. When it
   // cannot be sent, the document is still saved and the window only stays
   // open: no box, but the status says that the save was not whole. An editor
@@ -123,7 +115,8 @@ void SaveForm::tick() {
   // The clipboard is read only here, where its text is written: a tick that
   // finds nothing to do does not touch the display. The write follows no
   // link another user planted in a shared folder (files::replaceContents).
-  const bool written = files::replaceContents(handOff, lineOf(app::clipboardText())).ok();
+  const LineBytes line(pel::dde::HeldText(app::clipboardText()));
+  const bool written = files::replaceContents(handOff, line.pieces()).ok();
   if (written) app::clearClipboard();
   closingSteps(written);
 }

@@ -55,7 +55,8 @@ class SaveForm {
 
   pel::app::LinkControl m_text1;
   pel::app::Timer m_timer1{1000, false};
-  std::string m_keptText;
+  // The document fetched, as it came in the reply (no copy of it is made).
+  pel::dde::HeldText m_keptText;
 };
 
 }  // namespace save

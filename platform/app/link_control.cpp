@@ -27,12 +27,12 @@ Status LinkControl::setLinkMode(LinkMode mode) {
 
 Status LinkControl::linkPoke() {
   if (!m_link || m_linkMode == LinkMode::None) return Error{err::NoChannelOpen, "the link is closed"};
-  return m_link->poke(m_text);
+  return m_link->poke(m_text.view());
 }
 
 Status LinkControl::linkRequest() {
   if (!m_link || m_linkMode == LinkMode::None) return Error{err::NoChannelOpen, "the link is closed"};
-  Result<std::string> r = m_link->request();
+  Result<dde::HeldText> r = m_link->requestHeld();
   if (!r) return r.status();
   m_text = std::move(*r);
   return {};

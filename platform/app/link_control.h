@@ -17,7 +17,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "dde/held_text.h"
 #include "dde/link_carrier.h"
 #include "rules/result.h"
 
@@ -36,8 +38,14 @@ class LinkControl : public LinkCarrier {
   LinkControl(const LinkControl&) = delete;
   LinkControl& operator=(const LinkControl&) = delete;
 
-  std::string text() const override { return m_text; }
-  void setText(std::string_view text) override { m_text = std::string(text); }
+  std::string text() const override { return std::string(m_text.view()); }
+  void setText(std::string_view text) override { m_text = dde::HeldText(std::string(text)); }
+  // The text without a copy: valid until the text next changes.
+  std::string_view textView() const { return m_text.view(); }
+  // Takes the text out, the control's text then being empty. A request's
+  // reply stays in the bus message it came in (dde/held_text.h): a document
+  // of many megabytes is never copied on its way to the program.
+  dde::HeldText takeText() { return std::exchange(m_text, dde::HeldText()); }
 
   void setLinkTopic(std::string topic) override { m_linkTopic = std::move(topic); }
   void setLinkItem(std::string item) override { m_linkItem = std::move(item); }
@@ -58,7 +66,7 @@ class LinkControl : public LinkCarrier {
  private:
   std::string m_busAddress;
   std::unique_ptr<dde::PlainClient> m_link;
-  std::string m_text;
+  dde::HeldText m_text;
   std::string m_linkTopic;
   std::string m_linkItem;
   LinkMode m_linkMode = LinkMode::None;

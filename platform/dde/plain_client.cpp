@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -333,6 +334,12 @@ Status PlainClient::poke(std::string_view data) {
 }
 
 Result<std::string> PlainClient::request() {
+  Result<HeldText> held = requestHeld();
+  if (!held) return held.error();
+  return std::string(held->view());
+}
+
+Result<HeldText> PlainClient::requestHeld() {
   if (!m_open) return Error{err::NoChannelOpen, "request with the link closed"};
   DBusMessage* message = newCall("Request");
   if (message && !appendTexts(message, {m_item})) {
@@ -342,12 +349,22 @@ Result<std::string> PlainClient::request() {
   Answer answer = call(message, true);
   if (!answer.reply) return failedCall(answer);
   m_answered = m_service;
-  const char* text = nullptr;
+  // The text is read where it lies in the message (libdbus gives a pointer
+  // into the message's body), and the message is kept for as long as the
+  // text is used.
+  DBusMessageIter args;
   if (std::string_view(dbus_message_get_signature(answer.reply.get())) != "s" ||
-      !dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
+      !dbus_message_iter_init(answer.reply.get(), &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING) {
     return Error{err::ForeignApplicationRefused, "the answer to a request was not one text"};
   }
-  return std::string(text);
+  const char* text = nullptr;
+  dbus_message_iter_get_basic(&args, &text);
+  // The bus carries no NUL inside a text: its end is its first NUL.
+  const std::size_t length = std::strlen(text);
+  std::shared_ptr<const void> keep(answer.reply.release(), [](const void* m) {
+    dbus_message_unref(static_cast<DBusMessage*>(const_cast<void*>(m)));
+  });
+  return HeldText(std::move(keep), std::string_view(text, length));
 }
 
 }  // namespace pel::dde

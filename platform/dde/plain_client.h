@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dde/held_text.h"
 #include "rules/result.h"
 
 struct DBusConnection;
@@ -74,6 +75,8 @@ class PlainClient {
   Status poke(std::string_view data);
   // The current item's whole text.
   Result<std::string> request();
+  // The same, kept in the message it came in (held_text.h): no copy.
+  Result<HeldText> requestHeld();
 
  private:
   // Connects at the first need; the error says why it could not.

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,9 @@ Result<File> openRandom(std::string_view dosPath);
 // A read-only file (70), a folder or other non-file (75) or a missing folder
 // (76) fails as openOutput would, before anything is written.
 Status replaceContents(std::string_view dosPath, std::string_view bytes);
+// The same with the bytes given as pieces, written one after the other
+// (never joined first, but where the file is rewritten in place).
+Status replaceContents(std::string_view dosPath, std::span<const std::string_view> pieces);
 
 // Kill: deletes every file (never a folder) whose long name or 8.3 alias
 // matches the pattern ("C:\X\*.*", "C:\X\storeu~1.exe"); 53 when nothing

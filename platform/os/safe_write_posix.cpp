@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <utility>
 
 #include "os/file_events.h"
@@ -14,6 +15,7 @@
 #include "os/files.h"
 #include "os/machine.h"
 #include "os/new_file_beside_posix.h"
+#include "os/write_pieces_posix.h"
 
 namespace pel::files {
 
@@ -212,17 +214,45 @@ Status writeInPlace(const Target& t, std::string_view bytes) {
 }  // namespace
 
 Status replaceContents(std::string_view dosPath, std::string_view bytes) {
+  const std::string_view one[] = {bytes};
+  return replaceContents(dosPath, std::span<const std::string_view>(one));
+}
+
+Status replaceContents(std::string_view dosPath, std::span<const std::string_view> pieces) {
   Result<std::string> host = machine::hostPathOf(dosPath);
   if (!host) return host.error();
   Result<Target> target = checkTarget(*host);
   if (!target) return target.error();
+  // Rewriting in place keeps the old content to put back: the bytes whole.
+  auto inPlace = [&] {
+    if (pieces.size() == 1) return writeInPlace(*target, pieces[0]);
+    std::string bytes;
+    for (std::string_view p : pieces) bytes += p;
+    return writeInPlace(*target, bytes);
+  };
   Status written;
   if (target->exists && target->st.st_nlink > 1) {
     // A new file would split the names apart: write the one file they share.
-    written = writeInPlace(*target, bytes);
+    written = inPlace();
   } else {
-    Replaced r = replaceTarget(*target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt);
-    written = (r.folderRefused && target->exists) ? writeInPlace(*target, bytes) : r.status;
+    // For a large content, the new file's room is taken at once (a full disk
+    // says so before a byte is written), and the old content's cached pages
+    // are given back first: the new content then fills pages just left
+    // rather than fresh ones (write_pieces_posix.h). A small one is written
+    // at once: the calls would cost more than they save.
+    const std::size_t size = detail::totalSize(pieces);
+    const Target& t = *target;
+    Replaced r = replaceTarget(
+        t,
+        [&](int fd) -> Status {
+          if (size >= detail::kLargeReplaceBytes) {
+            if (Status room = roomFor(fd, size, t.path); !room) return room;
+            if (t.exists) detail::giveBackCachedContent(t.path);
+          }
+          return detail::writePieces(fd, pieces);
+        },
+        std::nullopt);
+    written = (r.folderRefused && target->exists) ? inPlace() : r.status;
   }
   if (written) detail::tellWritten(*host);
   return written;

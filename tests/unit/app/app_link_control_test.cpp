@@ -104,6 +104,28 @@ TEST_F(LinkControlTest, PokeSendsItsTextAndRequestReplacesIt) {
   }
 }
 
+// A reply is kept in the message it came in, and taken out of the control
+// as it is; a text the program set is its own copy.
+TEST_F(LinkControlTest, TakesTheReplyAsItCame) {
+  auto text1 = control();
+  text1->setLinkTopic(pel::link::Topic);
+  text1->setLinkItem("text1");
+  ASSERT_TRUE(text1->setLinkMode(LinkMode::Manual).ok());
+  const std::string document = "caf\xc3\xa9\r\n" + std::string(100000, 'd');
+  items.set("Text1", QString::fromStdString(document));
+  ASSERT_TRUE(text1->linkRequest().ok());
+  EXPECT_EQ(text1->textView(), document);
+  pel::dde::HeldText taken = text1->takeText();
+  EXPECT_TRUE(taken.inMessage());
+  EXPECT_EQ(taken.view(), document);
+  EXPECT_EQ(text1->text(), "") << "the control's text is taken out";
+
+  text1->setText("mine");
+  taken = text1->takeText();
+  EXPECT_FALSE(taken.inMessage());
+  EXPECT_EQ(taken.view(), "mine");
+}
+
 TEST_F(LinkControlTest, ErrorsOfTheLink) {
   struct Row {
     const char* name;

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel_setting.h"
@@ -188,6 +190,34 @@ TEST_F(FilesTest, ReadRecordFarIntoAHugeFile) {
   EXPECT_EQ(*f->size(), (records - 1) * length + 3);
 }
 
+// Bytes given in pieces are the pieces one after the other, more pieces
+// than one writev takes included, and a file of two names keeps both.
+TEST_F(FilesTest, ReplaceContentsFromPieces) {
+  std::vector<std::string> owned;
+  for (int i = 0; i < 3000; ++i) owned.push_back(std::to_string(i) + (i % 7 == 0 ? "" : ","));
+  std::vector<std::string_view> pieces(owned.begin(), owned.end());
+  std::string whole;
+  for (std::string_view p : pieces) whole += p;
+  ASSERT_TRUE(replaceContents("C:\\docs\\a.txt", std::span<const std::string_view>(pieces)).ok());
+  EXPECT_EQ(root.readFile(docs("a.txt")), whole);
+  EXPECT_EQ(namesIn(root.host("drive_c/docs")),
+            (std::vector<std::string>{"Mixed Case.TXT", "a.txt", "null", "pipe", "sub"}))
+      << "no new file is left beside it";
+
+  // A large content, over a file the system holds cached.
+  const std::string large(3 << 20, 'L');
+  const std::string_view big[] = {large, "\r\n"};
+  ASSERT_EQ(root.readFile(docs("a.txt")), whole);
+  ASSERT_TRUE(replaceContents("C:\\docs\\a.txt", std::span<const std::string_view>(big)).ok());
+  EXPECT_EQ(root.readFile(docs("a.txt")), large + "\r\n");
+
+  ASSERT_EQ(::link(docs("a.txt").c_str(), docs("b.txt").c_str()), 0);
+  const std::string_view two[] = {"in ", "place"};
+  ASSERT_TRUE(replaceContents("C:\\docs\\b.txt", std::span<const std::string_view>(two)).ok());
+  EXPECT_EQ(root.readFile(docs("a.txt")), "in place");
+  EXPECT_EQ(root.readFile(docs("b.txt")), "in place");
+}
+
 TEST_F(FilesTest, ReplaceContents) {
   ASSERT_EQ(::chmod(docs("a.txt").c_str(), 0751), 0);
   ASSERT_TRUE(replaceContents("C:\\DOCS\\A.TXT", "new content").ok());
@@ -236,12 +266,17 @@ TEST_F(FilesTest, DiskFullIs61AndLeavesTheOldContent) {
   small.rlim_cur = 1000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const Status replaced = replaceContents("C:\\docs\\a.txt", std::string(5000, 'x'));
+  // A large content in pieces fails as the small one does, before a byte.
+  const std::string large(2 << 20, 'x');
+  const std::string_view pieces[] = {large, "\r\n"};
+  const Status replacedLarge = replaceContents("C:\\docs\\a.txt", std::span<const std::string_view>(pieces));
   Result<File> out = openOutput("C:\\docs\\big.txt");
   const Status written = out ? out->write(std::string(5000, 'x')) : out.status();
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(replaced.number(), err::DiskFull);
+  EXPECT_EQ(replacedLarge.number(), err::DiskFull);
   EXPECT_EQ(root.readFile(docs("a.txt")), "hello");
   EXPECT_EQ(written.number(), err::DiskFull);
   EXPECT_EQ(namesIn(root.host("drive_c/docs")),
