@@ -27,10 +27,10 @@ void Editor::dispatch(const std::string& command) {
     m_saveOnClose.programEnded();
   }
   m_saveOnClose.forgetEndedStore();
-  // Every command takes one step of the save progress first.
+  // Every command takes one step of the save progress first
+  // (SaveOnClose::commandArrived).
   const Arrived arrived{m_saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt,
                         std::exchange(m_contentFetched, std::nullopt)};
-  m_progress.advance();
   m_saveOnClose.commandArrived();
   for (const Command& c : Commands) {
     if (command == c.text) return (this->*c.run)(arrived);
@@ -74,7 +74,7 @@ bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller
   int pid = 0;
   const auto [end, error] = std::from_chars(storeProcess.data(), storeProcess.data() + storeProcess.size(), pid);
   if (error != std::errc() || end != storeProcess.data() + storeProcess.size()) return false;
-  return m_saveOnClose.handOver(pid, caller, m_progress.value());
+  return m_saveOnClose.handOver(pid, caller);
 }
 
 void Editor::noteCut(const DocumentWindow* described) {
@@ -160,10 +160,7 @@ void Editor::windowsChanged() {
   if (setRoomNotice) setRoomNotice(Registry::Slots - m_windowCount);
 }
 
-// The classic step counter starts at its last step for a window with a
-// file, at its first for an untitled one.
 void Editor::saveOnCloseStarted(int window, bool untitled, int program) {
-  m_progress.set(untitled ? SaveProgress::Untitled : SaveProgress::Titled);
   m_saveOnClose.start(window, untitled, program);
 }
 

@@ -9,7 +9,6 @@
 #include "journal_entry.h"
 #include "registry.h"
 #include "save_on_close.h"
-#include "save_progress.h"
 
 namespace pelhost {
 
@@ -32,7 +31,7 @@ class Editor : public DocumentHost {
   // The save on close under way and the windows it has saved.
   const SaveOnClose& saveOnClose() const { return m_saveOnClose; }
   // How far the newest save on close has come (the classic step counter).
-  std::optional<int> progress() const { return m_progress.value(); }
+  std::optional<int> progress() const { return m_saveOnClose.progress(); }
 
   // A window back from the journal, in the first free slot and shown;
   // nullptr when ten windows are open.
@@ -131,7 +130,6 @@ class Editor : public DocumentHost {
   int m_windowCount = 0;
   Registry m_docs;
   bool m_firstTime = true;
-  SaveProgress m_progress;
   SaveOnClose m_saveOnClose;
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.
