@@ -40,13 +40,15 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
   m_handOverBox.onChange = [this] { handOver(); };
   m_splashTimer.onTick = [this] { splashTick(); };
   m_closeTimer.onTick = [this] { closeTick(); };
-  m_editor.whoCalls = [this] { return caller(); };
-  m_editor.setReply = [this](const std::string& reply) { m_replyBox.setText(reply); };
-  m_editor.openDroppedPath = [this](const std::string& path) { openDropped(path); };
-  m_editor.setCutNotice = [this](const std::string& path) { m_cutNotice.setText(path); };
-  m_editor.setRoomNotice = [this](int room) { m_roomNotice.setText(std::to_string(room)); };
-  m_editor.setIdentityNotice = [this](const std::string& identity) { m_identityNotice.setText(identity); };
+  m_editor.listen(static_cast<LinkListener*>(this));
 }
+
+CommandForm::~CommandForm() { m_editor.listen(static_cast<LinkListener*>(nullptr)); }
+
+void CommandForm::reply(const std::string& text) { m_replyBox.setText(text); }
+void CommandForm::cutNotice(const std::string& caption) { m_cutNotice.setText(caption); }
+void CommandForm::identityNotice(const std::string& identity) { m_identityNotice.setText(identity); }
+void CommandForm::roomNotice(int room) { m_roomNotice.setText(std::to_string(room)); }
 
 // A dropped file opens as a poke of its path does. A command box that holds
 // that path already (the same file dropped or opened last) is nudged first,
@@ -84,7 +86,7 @@ void CommandForm::splashTick() {
   m_editor.dispatch(m_commandBox.text());
   m_form.hide();
   m_splashTimer.setEnabled(false);
-  if (m_editor.onFirstWindowOpened) m_editor.onFirstWindowOpened();
+  m_editor.firstWindowOpened();
 }
 
 // A receipt counts once: the box is emptied at once, so that the next receipt

@@ -31,9 +31,12 @@ inline constexpr const char* QueuedNotice =
     "(save, store under, open, blank page) reach that editor until it ends. The documents "
     "of this editor are saved to their own files when you close their windows.";
 
-class CommandForm {
+class CommandForm : private LinkListener {
  public:
   explicit CommandForm(Editor& editor);
+  ~CommandForm() override;
+  CommandForm(const CommandForm&) = delete;
+  CommandForm& operator=(const CommandForm&) = delete;
 
   // Start-up: shows the splash and starts serving the link.
   void start();
@@ -58,9 +61,13 @@ class CommandForm {
   void closeTick();
   void receipt();
   void handOver();
-  // The process id of the program whose poke is being handled, if known.
-  std::optional<int> caller() const;
-  void openDropped(const std::string& path);
+  // What the editor tells the link (editor_listeners.h).
+  std::optional<int> caller() const override;
+  void reply(const std::string& text) override;
+  void cutNotice(const std::string& caption) override;
+  void identityNotice(const std::string& identity) override;
+  void roomNotice(int room) override;
+  void openDropped(const std::string& path) override;
 
   Editor& m_editor;
   pel::ui::Form m_form{"Form2"};

@@ -27,10 +27,10 @@ void Editor::dispatch(const std::string& command) {
     m_saveOnClose.programEnded();
   }
   m_saveOnClose.forgetEndedStore();
-  // Every command takes one step of the save progress first.
-  const Arrived arrived{m_saveOnClose.handedOver() && whoCalls ? whoCalls() : std::nullopt,
+  // Every command takes one step of the save progress first
+  // (SaveOnClose::commandArrived).
+  const Arrived arrived{m_saveOnClose.handedOver() && m_link ? m_link->caller() : std::nullopt,
                         std::exchange(m_contentFetched, std::nullopt)};
-  m_progress.advance();
   m_saveOnClose.commandArrived();
   for (const Command& c : Commands) {
     if (command == c.text) return (this->*c.run)(arrived);
@@ -55,7 +55,7 @@ void Editor::sendContent(const Arrived& arrived) {
     m_saveOnClose.contentFetched(*m_contentFetched, arrived.caller);
   }
   noteCut(w);
-  if (setReply) setReply(text);
+  if (m_link) m_link->reply(text);
 }
 
 // A name asked for right after a content command names the window whose
@@ -67,19 +67,20 @@ void Editor::sendName(const Arrived& arrived) {
   DocumentWindow* w = mostRecent(paired ? std::optional<int>(content->window) : m_saveOnClose.window(arrived.caller));
   if (w && paired && w->id() == content->window) m_saveOnClose.nameFetched(*content, w->caption());
   noteCut(w);
-  if (setReply) setReply(w ? w->caption() : std::string());
+  if (m_link) m_link->reply(w ? w->caption() : std::string());
 }
 
 bool Editor::handOver(const std::string& storeProcess, std::optional<int> caller) {
   int pid = 0;
   const auto [end, error] = std::from_chars(storeProcess.data(), storeProcess.data() + storeProcess.size(), pid);
   if (error != std::errc() || end != storeProcess.data() + storeProcess.size()) return false;
-  return m_saveOnClose.handOver(pid, caller, m_progress.value());
+  return m_saveOnClose.handOver(pid, caller);
 }
 
 void Editor::noteCut(const DocumentWindow* described) {
-  if (setCutNotice) setCutNotice(described && described->cut() ? described->caption() : std::string());
-  if (setIdentityNotice) setIdentityNotice(described ? described->identity() : std::string());
+  if (!m_link) return;
+  m_link->cutNotice(described && described->cut() ? described->caption() : std::string());
+  m_link->identityNotice(described ? described->identity() : std::string());
 }
 
 bool Editor::receipt(const std::string& path) {
@@ -146,29 +147,26 @@ void Editor::windowOpened(const DocumentWindow& loading) {
 }
 
 void Editor::windowChanged(int window) {
-  if (onWindowChanged) onWindowChanged(window);
+  if (m_journal) m_journal->windowChanged(window);
 }
 
 bool Editor::windowClosing(int window) {
-  if (onWindowClosed) onWindowClosed(window);
+  if (m_journal) m_journal->windowClosed(window);
   m_windowCount -= 1;
   windowsChanged();
   return m_windowCount < 1;
 }
 
 void Editor::windowsChanged() {
-  if (setRoomNotice) setRoomNotice(Registry::Slots - m_windowCount);
+  if (m_link) m_link->roomNotice(Registry::Slots - m_windowCount);
 }
 
-// The classic step counter starts at its last step for a window with a
-// file, at its first for an untitled one.
 void Editor::saveOnCloseStarted(int window, bool untitled, int program) {
-  m_progress.set(untitled ? SaveProgress::Untitled : SaveProgress::Titled);
   m_saveOnClose.start(window, untitled, program);
 }
 
 void Editor::openDropped(const std::string& path) {
-  if (openDroppedPath) openDroppedPath(path);
+  if (m_link) m_link->openDropped(path);
 }
 
 }  // namespace pelhost

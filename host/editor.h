@@ -2,14 +2,13 @@
 // The editor's module state and its dispatcher: what every document window and
 // the command form share.
 
-#include <functional>
 #include <string>
 
 #include "document_host.h"
+#include "editor_listeners.h"
 #include "journal_entry.h"
 #include "registry.h"
 #include "save_on_close.h"
-#include "save_progress.h"
 
 namespace pelhost {
 
@@ -32,36 +31,21 @@ class Editor : public DocumentHost {
   // The save on close under way and the windows it has saved.
   const SaveOnClose& saveOnClose() const { return m_saveOnClose; }
   // How far the newest save on close has come (the classic step counter).
-  std::optional<int> progress() const { return m_progress.value(); }
+  std::optional<int> progress() const { return m_saveOnClose.progress(); }
 
   // A window back from the journal, in the first free slot and shown;
   // nullptr when ten windows are open.
   DocumentWindow* openRestored(JournalEntry entry);
 
-  // The process id of the program whose poke is being handled, when the link
-  // tells; asked only while a save on close needs to know who fetches.
-  std::function<std::optional<int>()> whoCalls;
-  // Where replies go: the reply box of the command form.
-  std::function<void(const std::string&)> setReply;
-  // Opens a file dropped onto a window (its DOS path) as a poke of the path
-  // into the command box does; set by the command form.
-  std::function<void(const std::string&)> openDroppedPath;
-  // Where the cut notice goes (item "text4"): after each content or name
-  // command, the caption of the window described when its load cut its file
-  // at 32,767 bytes, else "".
-  std::function<void(const std::string&)> setCutNotice;
-  // Where the identity notice goes (item "text7"): after each content or
-  // name command, the identity of the file of the window described as that
-  // window noted it (files::identityText), else "".
-  std::function<void(const std::string&)> setIdentityNotice;
-  // The journal's ears (journal_keeper.h): a window's text, or what its file
-  // holds, changed; a window is closing.
-  std::function<void(int window)> onWindowChanged;
-  std::function<void(int window)> onWindowClosed;
-  // Runs once the splash has passed and the first window has opened.
-  std::function<void()> onFirstWindowOpened;
-  // Where the room notice goes (item "text5"): how many more windows can open.
-  std::function<void(int)> setRoomNotice;
+  // The command form and the journal keeper register here for as long as
+  // they live (nullptr: no one hears).
+  void listen(LinkListener* link) { m_link = link; }
+  void listen(JournalListener* journal) { m_journal = journal; }
+  // The splash has passed and the first window has opened.
+  void firstWindowOpened() {
+    if (m_journal) m_journal->firstWindowOpened();
+  }
+
   // One run of the dispatcher on a command text.
   void dispatch(const std::string& command);
 
@@ -131,13 +115,14 @@ class Editor : public DocumentHost {
   int m_windowCount = 0;
   Registry m_docs;
   bool m_firstTime = true;
-  SaveProgress m_progress;
   SaveOnClose m_saveOnClose;
   int m_lastWindowId = 0;
   // What the last command fetched, when it was a content command.
   std::optional<SaveOnClose::Fetched> m_contentFetched;
   // What the last content command of all fetched.
   std::optional<SaveOnClose::Fetched> m_lastContent;
+  LinkListener* m_link = nullptr;
+  JournalListener* m_journal = nullptr;
 };
 
 }  // namespace pelhost

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "dialogs/msgbox.h"
 #include "os/machine.h"
@@ -36,10 +37,21 @@ JournalKeeper::JournalKeeper(Editor& editor) : m_editor(editor) {
   if (!journal) return;
   m_recorder = std::make_unique<JournalRecorder>(
       std::move(journal), [this](int window) { return snapshot(window); }, waitMs());
-  m_editor.onWindowChanged = [this](int window) { m_recorder->changed(window); };
-  m_editor.onWindowClosed = [this](int window) { m_recorder->closed(window); };
-  m_editor.onFirstWindowOpened = [this] { openLeftBehind(); };
+  m_editor.listen(static_cast<JournalListener*>(this));
   pel::ui::onEndRequest([this](pel::ui::EndRequest) { m_recorder->keepNow(); });
+}
+
+JournalKeeper::~JournalKeeper() {
+  if (on()) m_editor.listen(static_cast<JournalListener*>(nullptr));
+}
+
+void JournalKeeper::windowChanged(int window) { m_recorder->changed(window); }
+void JournalKeeper::windowClosed(int window) { m_recorder->closed(window); }
+
+// The kept entries open once, at the first window.
+void JournalKeeper::firstWindowOpened() {
+  if (std::exchange(m_leftBehindOpened, true)) return;
+  openLeftBehind();
 }
 
 DocumentWindow* JournalKeeper::openWindow(int window) const {
@@ -61,7 +73,6 @@ std::optional<JournalEntry> JournalKeeper::snapshot(int window) const {
 }
 
 void JournalKeeper::openLeftBehind() {
-  m_editor.onFirstWindowOpened = nullptr;
   const int room = Registry::Slots - m_editor.docs().openCount();
   Journal::LeftBehind left = m_recorder->journal().takeLeftBehind(pel::machine::root(), room);
   int opened = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The journal at work in the editor: the recorder hears of every window's
-// changes and closes (Editor::onWindowChanged, onWindowClosed), the entries
+// changes and closes (editor_listeners.h), the entries
 // are written at once when the editor is asked to end (SIGTERM, SIGHUP, the
 // session's end: ui/end_requests.h), and once the first window has opened
 // the entries of editors of this machine root that are no longer running
@@ -18,19 +18,26 @@
 
 namespace pelhost {
 
-class JournalKeeper {
+class JournalKeeper : private JournalListener {
  public:
   explicit JournalKeeper(Editor& editor);
+  ~JournalKeeper() override;
+  JournalKeeper(const JournalKeeper&) = delete;
+  JournalKeeper& operator=(const JournalKeeper&) = delete;
 
   bool on() const { return m_recorder != nullptr; }
 
  private:
+  void windowChanged(int window) override;
+  void windowClosed(int window) override;
+  void firstWindowOpened() override;
   std::optional<JournalEntry> snapshot(int window) const;
   void openLeftBehind();
   DocumentWindow* openWindow(int window) const;
 
   Editor& m_editor;
   std::unique_ptr<JournalRecorder> m_recorder;
+  bool m_leftBehindOpened = false;
 };
 
 // What the box says after a start that opened `opened` kept documents, left

@@ -678,13 +678,19 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughThePelstoreItWasHandedTo) {
     later();
     poke(file("b.txt", "B"));
     yes(1);
+    using Stage = pelhost::SaveOnClose::Stage;
+    const int aId = slot(1)->id();
+    auto stage = [&] { return editor->saveOnClose().stageOf(aId); };
+    EXPECT_EQ(stage(), Stage::Fetching);
     const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
     EXPECT_EQ(saveRun().caption, "--UNTITLED--");
     EXPECT_EQ(editor->progress(), 3);
+    EXPECT_EQ(stage(), Stage::Named);
     form->handOverBox().setText(std::to_string(store));
     EXPECT_EQ(form->handOverBox().text(), "") << "a hand-over counts once";
+    EXPECT_EQ(stage(), Stage::HandedOver);
     if (r.clickB) click(2);
     if (r.otherFetch) {
       caller = ::getpid();  // a program of the user's, not the pelstore handed over to
@@ -705,8 +711,11 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughThePelstoreItWasHandedTo) {
     poke("?GetActiveFormContents");
     EXPECT_EQ(reply(), r.cancelled && r.clickB ? "B" : "hello")
         << (r.cancelled ? "after the cancel the most recent window" : "pelstore writes A's text");
+    EXPECT_EQ(stage(), r.cancelled ? std::nullopt : std::optional(Stage::AwaitingReceipt));
     form->receiptBox().setText(dos(work + "/chosen.txt"));
+    EXPECT_EQ(stage(), r.cancelled ? std::nullopt : std::optional(Stage::Confirmed));
     if (form->closeTimer().enabled()) form->closeTimer().onTick();
+    EXPECT_EQ(stage(), std::nullopt) << "the tick takes the confirmed save";
     EXPECT_EQ(slot(1)->isOpen(), !r.aCloses);
     if (!r.aCloses) {
       EXPECT_TRUE(asksWhenClosed(1)) << "A keeps its changes";
