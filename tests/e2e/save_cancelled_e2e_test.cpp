@@ -57,10 +57,17 @@ class SaveCancelledOnDisplay : public ::testing::Test {
     xdo.run({"windowraise", QString::fromStdString(window)});
     xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   }
-  // A click into the window's text, as the user clicks into a window.
+  // A click into the window's text, as the user clicks into a window: below
+  // the text, so that the caret goes to its end. Every window opens at the
+  // same place, and two clicks at one point of the screen within the
+  // double-click time are one double click to the editor, also when they
+  // land in two windows: the second would select the word under it, and the
+  // next key would replace that word. So a click never lands where the one
+  // before it did, however soon it comes.
   void clickInto(const std::string& window) {
     focus(window);
-    xdo.run({"mousemove", "--window", QString::fromStdString(window), "60", "60", "click", "1"});
+    const QString at = clicks++ % 2 == 0 ? "60" : "100";
+    xdo.run({"mousemove", "--window", QString::fromStdString(window), at, at, "click", "1"});
   }
 
   // The editor with an untitled window A holding "alpha" and the window B of
@@ -100,6 +107,7 @@ class SaveCancelledOnDisplay : public ::testing::Test {
   std::unique_ptr<Program> editor;
   std::string work;
   std::string a, b;
+  int clicks = 0;
   QProcessEnvironment env;
 };
 

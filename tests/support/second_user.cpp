@@ -1,6 +1,8 @@
 #include "second_user.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -79,16 +81,33 @@ SharedBus::SharedBus(const std::string& folder, const TestUser& user) {
   m_daemon.setArguments({"--config-file=" + QString::fromStdString(config), "--nofork", "--nopidfile",
                          "--print-address=1"});
   // The daemon lets in only users it can look up (it asks for their groups):
-  // it alone sees the machine's accounts and one for the second user, through
-  // a list of accounts of its own laid over /etc/passwd in a mount namespace
-  // of its own. The machine's list stays as it is, and the view goes with the
-  // daemon.
-  const std::string accounts = folder + "/passwd";
-  writeFile(accounts, readFile("/etc/passwd") + "pelmora-second:x:" + std::to_string(user.uid()) + ":" +
-                          std::to_string(user.gid()) + "::/nonexistent:/usr/sbin/nologin\n");
-  m_daemon.setChildProcessModifier([accounts] {
+  // it alone sees the machine's accounts and one for the second user, in a
+  // mount namespace of its own. There a folder of its own lies over /etc
+  // itself: it holds that list of accounts as "passwd", and for every other
+  // name of /etc a link into the machine's /etc, which is shown to it beside.
+  // Laying the list over the file /etc/passwd would not hold: whatever
+  // replaces that file by a rename (useradd, userdel, vipw) takes the mount
+  // away from under the daemon, and it no longer knows the second user. The
+  // folder /etc itself is never renamed. The machine's files stay as they
+  // are, and the view goes with the daemon.
+  const std::string view = folder + "/bus-etc";
+  const std::string machine = folder + "/bus-machine-etc";
+  for (const std::string& f : {view, machine}) {
+    if (::mkdir(f.c_str(), 0755) != 0 && errno != EEXIST) return;
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/etc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "passwd") continue;
+    if (::symlink((machine + "/" + name).c_str(), (view + "/" + name).c_str()) != 0 && errno != EEXIST) return;
+  }
+  if (error) return;
+  writeFile(view + "/passwd", readFile("/etc/passwd") + "pelmora-second:x:" + std::to_string(user.uid()) + ":" +
+                                  std::to_string(user.gid()) + "::/nonexistent:/usr/sbin/nologin\n");
+  m_daemon.setChildProcessModifier([view, machine] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(accounts.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+        ::mount("/etc", machine.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::mount(view.c_str(), "/etc", nullptr, MS_BIND, nullptr) != 0) {
       ::_exit(127);
     }
   });

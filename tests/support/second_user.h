@@ -43,7 +43,8 @@ class TestUser {
 
 // A bus daemon in `folder` that any user, `user` too, may connect to and use.
 // The daemon lets in only users it can look up, so it alone is shown an
-// account for `user`, in a mount namespace of its own (see the constructor).
+// account for `user`, in a mount namespace of its own that no change of the
+// machine's account files undoes (see the constructor).
 class SharedBus {
  public:
   SharedBus(const std::string& folder, const TestUser& user);
