@@ -81,9 +81,15 @@ class TwoSavesOnClose : public ::testing::Test {
     xdo.run({"windowraise", QString::fromStdString(window)});
     xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
   }
+  // A click into the window's text. Every window opens at the same place,
+  // and two clicks at one point of the screen within the double-click time
+  // are one double click to the editor, also across two windows: the second
+  // would select the word under it, and the next key would replace it. So a
+  // click never lands where the one before it did.
   void clickInto(const std::string& window) {
     focus(window);
-    xdo.run({"mousemove", "--window", QString::fromStdString(window), "60", "60", "click", "1"});
+    const QString at = clicks++ % 2 == 0 ? "60" : "100";
+    xdo.run({"mousemove", "--window", QString::fromStdString(window), at, at, "click", "1"});
   }
   // Closes the window and answers Yes (the default button) to its
   // "Document Changed" through the keyboard.
@@ -109,6 +115,7 @@ class TwoSavesOnClose : public ::testing::Test {
   std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<Program> editor;
   std::string work;
+  int clicks = 0;
   QProcessEnvironment env;
 };
 
