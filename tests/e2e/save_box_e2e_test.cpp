@@ -33,7 +33,6 @@ TEST(SaveBox, StaysUntilAnsweredAndTheTickRoutineDoesNothingMeanwhile) {
   pel::test::Desk desk;  // no editor on it
   if (!desk.ready()) return;
   pel::test::Xdo xdo(desk.display());
-  pel::test::TempRoot& root = desk.root();
   const std::string work = desk.work();
   const std::string log = work + "/ui.log";
   const QProcessEnvironment env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});

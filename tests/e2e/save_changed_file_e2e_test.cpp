@@ -29,7 +29,6 @@ TEST(SaveChangedFile, AsksBeforeReplacingAnotherProgramsChangeNoKeepsItYesReplac
   pel::test::Desk desk;
   if (!desk.ready()) return;
   pel::test::Xdo xdo(desk.display());
-  pel::test::TempRoot& root = desk.root();
   const pel::test::PrivateBus& bus = desk.bus();
   const std::string work = desk.work();
   const std::string log = work + "/ui.log";
