@@ -14,8 +14,9 @@ Desk::~Desk() = default;
 
 bool Desk::ready() {
   coreApp();
-  // The checks of gtest return from a void function only: each one here is
-  // followed by the answer SetUp takes.
+  // gtest's ASSERT and SKIP return from the function they are in: each runs
+  // in a lambda of its own, and false then makes the test's SetUp (or body)
+  // return as well.
   [&] { ASSERT_TRUE(m_bus.ok()) << m_bus.error(); }();
   if (!m_bus.ok()) return false;
   if (!m_x.ok()) {

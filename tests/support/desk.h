@@ -4,7 +4,7 @@
 // asks for one, the work folder "work" below the root, and the environment of
 // the programs the test starts there:
 //
-//   pel::test::Desk desk;                       // or Desk({.windowManager = true})
+//   pel::test::Desk desk;                       // or desk{{.windowManager = true}}
 //   void SetUp() override {
 //     if (!desk.ready()) return;                // failed or skipped
 //     env = desk.env().without({"PELMORA_UI_SCRIPT"});
@@ -40,10 +40,11 @@ class Desk {
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
 
-  // Readies the desk from a test's SetUp: the test's QCoreApplication, the
-  // work folder and the window manager. A fatal failure when the bus or the
-  // window manager does not start; the test skipped (kNoDisplay) when Xvfb
-  // is missing, or openbox when it was asked for. False then: SetUp returns.
+  // Readies the desk from a test's SetUp (or body): the test's
+  // QCoreApplication, the work folder and the window manager. A fatal
+  // failure when the bus or the window manager does not start; the test
+  // skipped (kNoDisplay) when Xvfb is missing, or openbox when it was asked
+  // for. False then: SetUp returns.
   bool ready();
 
   // Why a test that needs a display is skipped without one.
