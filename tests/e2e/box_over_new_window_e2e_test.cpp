@@ -11,14 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "core_app.h"
+#include "desk.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "wait_for.h"
-#include "window_manager.h"
 #include "xdo.h"
 
 namespace {
@@ -30,19 +26,8 @@ using pel::test::waitFor;
 class BoxOverNewWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    work = root.host("work");
-    root.makeFolder(work);
-    wm = std::make_unique<pel::test::WindowManager>(x.display(), root.host("wm"));
-    if (!wm->installed()) GTEST_SKIP() << wm->error();
-    ASSERT_TRUE(wm->ok()) << wm->error();
-    env = pel::test::ProgramEnv(root)
-              .bus(bus.address())
-              .display(x.display())
-              .uiLog(work + "/ui.log")
-              .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
+    if (!desk.ready()) return;
+    env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
   }
   void TearDown() override { editor.reset(); }
 
@@ -58,13 +43,11 @@ class BoxOverNewWindow : public ::testing::Test {
     return xdo.visibleWindow("^" + QRegularExpression::escape(QString::fromStdString(caption)) + "$");
   }
 
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  std::unique_ptr<pel::test::WindowManager> wm;
+  pel::test::Desk desk{{.windowManager = true}};
+  pel::test::TempRoot& root = desk.root();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::unique_ptr<Program> editor;
-  std::string work;
   QProcessEnvironment env;
 };
 

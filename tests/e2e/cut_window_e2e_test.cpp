@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -24,6 +22,7 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::LoggedBox;
 using pel::test::loggedBoxes;
 using pel::test::readFile;
@@ -40,24 +39,19 @@ std::string longDocument() {
 class CutWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    work = root.host("work");
-    root.makeFolder(work);
+    if (!desk.ready()) return;
     doc = work + "/report.txt";
     pel::test::writeFile(doc, document);
     log = work + "/ui.log";
     script = work + "/answers";
     pel::test::writeUiScript(script, {"1"});  // OK to the editor's warning
-    env = pel::test::ProgramEnv(root).bus(bus.address()).display(x.display()).uiLog(log).uiScript(script);
+    env = desk.env().uiScript(script);
     ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(doc))}, work, env));
     ASSERT_EQ(link.waitForFirstWindow(), dos(doc));
     window = xdo.windowNamed("report\\.txt$");
     ASSERT_FALSE(window.empty());
   }
 
-  static std::string dos(const std::string& host) { return "Z:" + host; }
   // The boxes logged since `from`.
   std::vector<LoggedBox> boxesSince(std::size_t from) const {
     const std::vector<LoggedBox> all = loggedBoxes(log);
@@ -78,13 +72,13 @@ class CutWindow : public ::testing::Test {
   }
 
   const std::string document = longDocument();
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
+  pel::test::Desk desk;
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   pel::test::EditorLink link{bus.address()};
   pel::test::TestProcess editor;
-  std::string work, doc, log, script, window;
+  std::string doc, log, script, window;
   QProcessEnvironment env;
 };
 

@@ -17,12 +17,9 @@
 #include <string>
 
 #include "adopted.h"
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "wait_for.h"
 #include "xdo.h"
 
@@ -45,18 +42,15 @@ std::string dos(std::string hostPath) {
 class DialogFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!desk.ready()) return;
     ASSERT_TRUE(pel::test::adoptOrphans());
     baseline = pel::test::children();
-    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
     ASSERT_TRUE(link->connected());
-    work = root.host("work");
     home = root.host("home");
     user = home + "/ann";
     docs = work + "/docs";
-    for (const std::string& f : {work, home, user, docs}) root.makeFolder(f);
+    for (const std::string& f : {home, user, docs}) root.makeFolder(f);
     // The Start-menu folder as setup leaves it: save and store under there,
     // start.ini naming the install medium.
     startMenu = root.host("drive_c/windows/Start Menu/Pelmora");
@@ -66,11 +60,8 @@ class DialogFolder : public ::testing::Test {
                               QString::fromStdString(startMenu + "/" + program)));
     }
     root.writeFile(startMenu + "/start.ini", dos(std::string(PEL_MEDIUM_DIR)));
-    QProcessEnvironment e = pel::test::ProgramEnv(root)
-                                .bus(bus.address())
-                                .display(x.display())
-                                .without({"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL",
-                                          "PELMORA_LINK_TIMEOUT_MS", "PELMORA_DIALOG_FOLDER"});
+    QProcessEnvironment e = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_UI_LOG", "PELMORA_MODAL",
+                                                "PELMORA_LINK_TIMEOUT_MS", "PELMORA_DIALOG_FOLDER"});
     e.insert("HOME", QString::fromStdString(home));
     env = e;
   }
@@ -125,13 +116,13 @@ class DialogFolder : public ::testing::Test {
   }
   bool exists(const std::string& hostPath) { return QFile::exists(QString::fromStdString(hostPath)); }
 
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::set<pid_t> baseline;
   std::unique_ptr<pel::test::EditorLink> link;
-  std::string work, home, user, docs, startMenu;
+  std::string home, user, docs, startMenu;
   QProcessEnvironment env;
   std::unique_ptr<Program> editor;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "private_bus.h"
 #include "program_env.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::Program;
 
 class HostProcess : public ::testing::Test {
@@ -42,8 +44,6 @@ class HostProcess : public ::testing::Test {
   }
 
   void start(const QStringList& args = {}) { editor = std::make_unique<Program>("pelhost.exe", args, work, env); }
-
-  std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
   // The connections waiting for a name, its owner first.
   std::vector<QString> queuedOwners(const QString& name) {

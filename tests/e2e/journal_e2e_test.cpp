@@ -17,13 +17,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -31,6 +28,7 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::LoggedBox;
 using pel::test::readFile;
 using pel::test::waitFor;
@@ -69,26 +67,15 @@ LoggedBox pelmoraBox(const std::string& text) { return {"Pelmora", text, 64}; }
 class Journal : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    work = root.host("work");
-    root.makeFolder(work);
+    if (!desk.ready()) return;
     log = work + "/ui.log";
     writeFile(log, "");
     writeFile(answers(), "");
-    env = pel::test::ProgramEnv(root)
-              .bus(bus.address())
-              .display(x.display())
-              .uiLog(log)
-              .uiScript(answers())
-              .journal()
-              .without({"PELMORA_JOURNAL_WAIT_MS"});
+    env = desk.env().uiScript(answers()).journal().without({"PELMORA_JOURNAL_WAIT_MS"});
   }
 
   std::string answers() const { return work + "/answers"; }
   std::string folder() const { return root.stateHome() + "/pelmora"; }
-  std::string dos(const std::string& hostPath) const { return "Z:" + hostPath; }
 
   // The entries of the journal now: file name -> bytes.
   std::map<std::string, std::string> entryFiles() const {
@@ -137,11 +124,11 @@ class Journal : public ::testing::Test {
     return n;
   }
 
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  std::string work;
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::string log;
   QProcessEnvironment env;
 };

@@ -14,13 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core_app.h"
+#include "desk.h"
 #include "dde/client.h"
 #include "editor_link.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -28,10 +25,10 @@
 
 namespace {
 
+using pel::test::dos;
+
 // A generous guard for the held calls' answers; no result depends on it.
 constexpr int kHeldGuardMs = 120000;
-
-std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
 QDBusMessage pokeOf(const std::string& text) {
   QDBusMessage m = QDBusMessage::createMethodCall("org.pelmora.dde.Pelhost", "/Form2", "org.pelmora.dde.Topic", "Poke");
@@ -40,25 +37,18 @@ QDBusMessage pokeOf(const std::string& text) {
 }
 
 TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
-  root.makeFolder(work);
+  pel::test::Desk desk;
+  if (!desk.ready()) return;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
   std::vector<std::string> docs;
   for (int i = 0; i <= 10; ++i) {
     docs.push_back(work + "/doc" + std::to_string(i) + ".txt");
     root.writeFile(docs.back(), "");
   }
   const std::string log = work + "/ui.log";
-  const QProcessEnvironment env = pel::test::ProgramEnv(root)
-                                      .bus(bus.address())
-                                      .display(x.display())
-                                      .uiLog(log)
-                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_LINK_TIMEOUT_MS"});
+  const QProcessEnvironment env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_LINK_TIMEOUT_MS"});
   pel::test::TestProcess editor;
   ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(dos(docs[0]))}, work, env));
   pel::test::EditorLink link(bus.address());
@@ -71,7 +61,7 @@ TEST(LinkHold, PokesWhileTheTenDocumentsBoxIsUpAreHeldAndAnsweredAfterIt) {
 
   // Text typed into the last window, clicked a second after the last load so
   // that it is the most recent one.
-  pel::test::Xdo xdo(x.display());
+  pel::test::Xdo xdo(desk.display());
   const std::string window = xdo.windowNamed("doc9\\.txt$");
   ASSERT_FALSE(window.empty()) << "the tenth window shows";
   QThread::msleep(1100);  // the windows' stamps are times of day in seconds

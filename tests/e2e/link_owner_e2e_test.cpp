@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
 #include "program_env.h"
@@ -31,10 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pel::test::dos;
 using pel::test::readFile;
 using pel::test::writeFile;
-
-std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
 bool found(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 

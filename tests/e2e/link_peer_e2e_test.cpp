@@ -9,13 +9,10 @@
 #include <QThread>
 #include <string>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -23,10 +20,9 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::readFile;
 using pel::test::writeFile;
-
-std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
 bool logged(const std::string& log, const std::string& title) {
   for (const pel::test::LoggedBox& b : pel::test::loggedBoxes(log)) {
@@ -36,14 +32,10 @@ bool logged(const std::string& log, const std::string& title) {
 }
 
 TEST(LinkPeer, ASaveOnCloseInTheQueuedEditorSavesThatEditorsDocument) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
-  root.makeFolder(work);
+  pel::test::Desk desk;
+  if (!desk.ready()) return;
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
   const std::string first = work + "/first.txt";
   const std::string second = work + "/second.txt";
   writeFile(first, "");
@@ -52,13 +44,9 @@ TEST(LinkPeer, ASaveOnCloseInTheQueuedEditorSavesThatEditorsDocument) {
   const std::string script = work + "/answers";
   // The second editor's notice that it waits, then Yes to "Document Changed".
   pel::test::writeUiScript(script, {"1", "6"});
-  const QProcessEnvironment env = pel::test::ProgramEnv(root)
-                                      .bus(bus.address())
-                                      .display(x.display())
-                                      .uiScript(script)
-                                      .uiLog(log)
-                                      .without({"PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
-  pel::test::Xdo xdo(x.display());
+  const QProcessEnvironment env =
+      desk.env().uiScript(script).without({"PELMORA_LINK_TIMEOUT_MS", "PELMORA_DDE_Pelhost"});
+  pel::test::Xdo xdo(desk.display());
   auto typeInto = [&](const std::string& window, const char* text) {
     xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
     xdo.run({"mousemove", "--window", QString::fromStdString(window), "60", "60", "click", "1"});

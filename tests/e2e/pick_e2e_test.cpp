@@ -17,14 +17,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core_app.h"
+#include "desk.h"
 #include "dde/server.h"
 #include "editor_link.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
 #include "standin_editor.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -116,11 +113,9 @@ QStringList clickAt(int x, int y, int times = 1) {
 class PickOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed: the Open window's tests need a display";
+    if (!desk.ready()) return;
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
     ASSERT_TRUE(link->connected());
 
     for (const char* f : {"drive_c/A.TXT", "drive_c/DOCS/A.TXT", "drive_c/DOCS/B.TXT", "drive_c/DOCS/LETTERS/DEAR.TXT",
@@ -130,17 +125,11 @@ class PickOnDisplay : public ::testing::Test {
     root.addDrive('D', root.host("disk_d"));
     root.writeFile(root.host("dosdevices/d:.label"), "DISK\n");
     root.addDrive('E', root.host("no_medium"));
-    work = root.host("work");
-    root.makeFolder(work);
     std::ofstream(work + "/answers").flush();
 
     // A message box takes its default button without showing, and every box
     // leaves a line in the log.
-    env = pel::test::ProgramEnv(root)
-              .bus(bus.address())
-              .display(x.display())
-              .uiScript(work + "/answers")
-              .uiLog(work + "/ui.log");
+    env = desk.env().uiScript(work + "/answers");
   }
   void TearDown() override {
     editor.reset();
@@ -223,12 +212,12 @@ class PickOnDisplay : public ::testing::Test {
   // most recent: a window opened next must come in a later second.
   static void nextSecond() { pel::test::waitForNextSecond(); }
 
-  pel::test::XServer x;
-  pel::test::TempRoot root;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::PrivateBus bus;
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::unique_ptr<pel::test::EditorLink> link;
-  std::string work;
   QProcessEnvironment env;
   std::unique_ptr<pel::test::Program> editor;
 };

@@ -12,12 +12,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core_app.h"
+#include "desk.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "xdo.h"
 
@@ -33,21 +30,12 @@ using pel::test::exists;
 constexpr int kPastTwoTicksMs = 2500;
 
 TEST(SaveBox, StaysUntilAnsweredAndTheTickRoutineDoesNothingMeanwhile) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-  pel::test::Xdo xdo(x.display());
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;  // no editor on it
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
-  root.makeFolder(work);
+  pel::test::Desk desk;  // no editor on it
+  if (!desk.ready()) return;
+  pel::test::Xdo xdo(desk.display());
+  const std::string work = desk.work();
   const std::string log = work + "/ui.log";
-  const QProcessEnvironment env = pel::test::ProgramEnv(root)
-                                      .bus(bus.address())
-                                      .display(x.display())
-                                      .uiLog(log)
-                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
+  const QProcessEnvironment env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
   const std::string handed = work + "/handed.txt";
   struct Row {
     const char* name;

@@ -14,13 +14,10 @@
 
 #include <string>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -37,27 +34,20 @@ using pel::test::exists;
 constexpr int kPastTheFirstTickMs = 1800;
 
 TEST(SaveBusyEditor, ASaveStartedUnderTheEditorsBoxWaitsAndWrites) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
-  pel::test::Xdo xdo(x.display());
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
+  pel::test::Desk desk;
+  if (!desk.ready()) return;
+  pel::test::Xdo xdo(desk.display());
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
   const std::string menu = root.host("menu");  // where the Start-menu copy runs: no file2.tmp
-  root.makeFolder(work);
   root.makeFolder(menu);
   const std::string doc = work + "/notes.txt";
   writeFile(doc, "abc");
   const auto other = [&](int i) { return "Z:" + work + "/w" + std::to_string(i) + ".txt"; };
   for (int i = 1; i <= 9; ++i) writeFile(other(i).substr(2), "");
   const std::string log = work + "/ui.log";
-  const QProcessEnvironment env = pel::test::ProgramEnv(root)
-                                      .bus(bus.address())
-                                      .display(x.display())
-                                      .uiLog(log)
-                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
+  const QProcessEnvironment env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
 
   pel::test::TestProcess editor;
   ASSERT_TRUE(editor.start(pel::test::medium("pelhost.exe"), {QString::fromStdString(other(1))}, work, env));

@@ -9,13 +9,10 @@
 
 #include <string>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -29,22 +26,14 @@ using pel::test::waitFor;
 using pel::test::writeFile;
 
 TEST(SaveChangedFile, AsksBeforeReplacingAnotherProgramsChangeNoKeepsItYesReplacesIt) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-  pel::test::Xdo xdo(x.display());
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
-  root.makeFolder(work);
+  pel::test::Desk desk;
+  if (!desk.ready()) return;
+  pel::test::Xdo xdo(desk.display());
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
   const std::string log = work + "/ui.log";
   writeFile(log, "");
-  const QProcessEnvironment env = pel::test::ProgramEnv(root)
-                                      .bus(bus.address())
-                                      .display(x.display())
-                                      .uiLog(log)
-                                      .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL"});
+  const QProcessEnvironment env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL"});
   const std::string doc = work + "/doc.txt";
   const std::string dosDoc = "Z:" + doc;
   writeFile(doc, "v1");

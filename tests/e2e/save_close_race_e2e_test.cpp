@@ -24,19 +24,17 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "wait_for.h"
 #include "xdo.h"
 
 namespace {
 
+using pel::test::dos;
 using pel::test::readFile;
 using pel::test::waitFor;
 using pel::test::writeFile;
@@ -44,15 +42,11 @@ using pel::test::writeFile;
 class SaveCloseRace : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    work = root.host("work");
+    if (!desk.ready()) return;
     programs = root.host("programs");
-    root.makeFolder(work);
     root.makeFolder(programs);
     log = work + "/ui.log";
-    env = pel::test::ProgramEnv(root).bus(bus.address()).display(x.display()).uiLog(log).uiScript(work + "/answers");
+    env = desk.env().uiScript(work + "/answers");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(pel::test::medium("pelhost.exe")),
                             QString::fromStdString(programs + "/pelhost.exe")));
     // The editor finds `save.exe` in its own folder first: this one waits at
@@ -67,7 +61,6 @@ class SaveCloseRace : public ::testing::Test {
 
   std::string gate() const { return work + "/gate"; }
   std::string saveEnded() const { return work + "/save-ended"; }
-  std::string dos(const std::string& hostPath) const { return "Z:" + hostPath; }
 
   // Lets the waiting `save` go, once it has started.
   void openGate() {
@@ -124,11 +117,11 @@ class SaveCloseRace : public ::testing::Test {
   // Longer than the double-click time of Qt's platforms (400 ms by default).
   static constexpr std::chrono::milliseconds kDoubleClickMs{600};
   std::chrono::steady_clock::time_point lastClick;
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  std::string work;
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::string programs;
   std::string log;
   QProcessEnvironment env;

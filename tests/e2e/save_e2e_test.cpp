@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core_app.h"
+#include "desk.h"
 #include "document_standin.h"
 #include "dde/server.h"
 #include "editor_link.h"
@@ -40,6 +41,7 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::Program;
 
 // Generous guards against a hung test; no result depends on them.
@@ -175,7 +177,6 @@ class SaveProcess : public ::testing::Test {
 
   std::vector<std::string> boxes() const { return lines(readFile(work + "/ui.log")); }
   std::string pelstoreStarted() const { return readFile(work + "/pelstore-started.txt"); }
-  std::string dos(const std::string& hostPath) const { return "Z:" + hostPath; }
 
   pel::test::TempRoot root;
   pel::test::PrivateBus bus;

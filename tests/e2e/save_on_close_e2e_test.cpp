@@ -10,34 +10,24 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "wait_for.h"
 #include "xdo.h"
 
 namespace {
 
+using pel::test::dos;
 using pel::test::Program;
 using pel::test::readFile;
 
 class SaveOnClose : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    work = root.host("work");
-    root.makeFolder(work);
-    env = pel::test::ProgramEnv(root)
-              .bus(bus.address())
-              .display(x.display())
-              .uiLog(work + "/ui.log")
-              .uiScript(work + "/answers");
+    if (!desk.ready()) return;
+    env = desk.env().uiScript(work + "/answers");
   }
 
   void answers(const std::string& lines) { std::ofstream(work + "/answers", std::ios::binary) << lines; }
@@ -54,13 +44,12 @@ class SaveOnClose : public ::testing::Test {
       return readFile(work + "/ui.log").find("\"title\":\"Document Changed\"") != std::string::npos;
     })) << "the editor asks";
   }
-  std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
 
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  std::string work;
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   QProcessEnvironment env;
 };
 

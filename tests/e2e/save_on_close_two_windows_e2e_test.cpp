@@ -12,18 +12,16 @@
 #include <memory>
 #include <sstream>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "wait_for.h"
 #include "xdo.h"
 
 namespace {
 
+using pel::test::dos;
 using pel::test::Program;
 using pel::test::readFile;
 using pel::test::waitFor;
@@ -31,25 +29,16 @@ using pel::test::waitFor;
 class TwoSavesOnClose : public ::testing::Test {
  protected:
   void SetUp() override {
-    pel::test::coreApp();
-    ASSERT_TRUE(bus.ok()) << bus.error();
-    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
-    link = std::make_unique<pel::test::EditorLink>(bus.address());
+    if (!desk.ready()) return;
+    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
     ASSERT_TRUE(link->connected());
-    work = root.host("work");
-    root.makeFolder(work);
-    env = pel::test::ProgramEnv(root)
-              .bus(bus.address())
-              .display(x.display())
-              .uiLog(work + "/ui.log")
-              .without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
+    env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
   }
   void TearDown() override {
     editor.reset();
     link.reset();
   }
 
-  std::string dos(const std::string& hostPath) { return "Z:" + hostPath; }
   static QString exactly(const std::string& name) {
     return "^" + QRegularExpression::escape(QString::fromStdString(name)) + "$";
   }
@@ -108,13 +97,12 @@ class TwoSavesOnClose : public ::testing::Test {
     xdo.run({"key", "Return"});
   }
 
-  pel::test::XServer x;
-  pel::test::Xdo xdo{x.display()};
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
+  pel::test::Desk desk;
+  pel::test::TempRoot& root = desk.root();
+  const std::string work = desk.work();
+  pel::test::Xdo xdo{desk.display()};
   std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<Program> editor;
-  std::string work;
   int clicks = 0;
   QProcessEnvironment env;
 };

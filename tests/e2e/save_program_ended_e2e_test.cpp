@@ -12,13 +12,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "core_app.h"
+#include "desk.h"
 #include "editor_link.h"
 #include "file_bytes.h"
-#include "private_bus.h"
-#include "program_env.h"
 #include "programs.h"
-#include "temp_root.h"
 #include "test_process.h"
 #include "ui_log.h"
 #include "wait_for.h"
@@ -27,10 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pel::test::dos;
 using pel::test::readFile;
 using pel::test::waitFor;
-
-std::string dos(const std::string& host) { return "Z:" + host; }
 
 // Whether the process has ended: gone, or a zombie its parent has not yet
 // collected.
@@ -41,14 +37,11 @@ bool ended(const std::string& pid) {
 }
 
 TEST(SaveProgramEnded, TheCommandsDescribeTheMostRecentWindowAgainAndTheWindowAsksAgain) {
-  pel::test::coreApp();
-  pel::test::XServer x;
-  if (!x.ok()) GTEST_SKIP() << "skipped: Xvfb is not installed";
-  pel::test::TempRoot root;
-  pel::test::PrivateBus bus;
-  ASSERT_TRUE(bus.ok()) << bus.error();
-  const std::string work = root.host("work");
-  root.makeFolder(work);
+  pel::test::Desk desk;
+  if (!desk.ready()) return;
+  pel::test::TempRoot& root = desk.root();
+  const pel::test::PrivateBus& bus = desk.bus();
+  const std::string work = desk.work();
   // The editor, copied beside a save.exe that ends at once: the editor
   // starts the save.exe of its own folder.
   const std::string medium = root.host("medium");
@@ -63,14 +56,13 @@ TEST(SaveProgramEnded, TheCommandsDescribeTheMostRecentWindowAgainAndTheWindowAs
   pel::test::writeFile(b, "text of B");
   const std::string log = work + "/ui.log", script = work + "/answers";
   pel::test::writeUiScript(script, {"6"});  // Yes to "Document Changed"
-  const QProcessEnvironment env =
-      pel::test::ProgramEnv(root).bus(bus.address()).display(x.display()).uiLog(log).uiScript(script);
+  const QProcessEnvironment env = desk.env().uiScript(script);
   pel::test::TestProcess editor;
   ASSERT_TRUE(editor.start(medium + "/pelhost.exe", {QString::fromStdString(dos(a))}, work, env));
   pel::test::EditorLink link(bus.address());
   ASSERT_EQ(link.waitForFirstWindow(), dos(a));
   ASSERT_TRUE(link.openInNewWindow(dos(b)).ok());
-  pel::test::Xdo xdo(x.display());
+  pel::test::Xdo xdo(desk.display());
   const std::string windowA = xdo.windowNamed("a\\.txt$");
   const std::string windowB = xdo.windowNamed("b\\.txt$");
   ASSERT_FALSE(windowA.empty());

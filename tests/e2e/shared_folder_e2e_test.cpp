@@ -27,6 +27,7 @@
 
 #include "core_app.h"
 #include "dde/server.h"
+#include "desk.h"
 #include "file_bytes.h"
 #include "kernel_setting.h"
 #include "private_bus.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using pel::test::dos;
 using pel::test::LoggedBox;
 using pel::test::readFile;
 using pel::test::writeFile;
@@ -188,7 +190,6 @@ class SharedFolder : public ::testing::Test {
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     ASSERT_EQ(st.st_uid, kNobody);
   }
-  static std::string dos(const std::string& host) { return "Z:" + host; }
   std::vector<LoggedBox> boxes() const { return pel::test::loggedBoxes(logPath); }
 
   pel::test::TempRoot root;
