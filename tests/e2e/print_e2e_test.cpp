@@ -492,6 +492,9 @@ class MuteAtTheJob {
       }
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;
       if (fds[0].revents != 0) break;
+      // Only the pairs this poll looked at have results; one accepted below
+      // is looked at from the next poll on.
+      const std::size_t polled = pairs.size();
       if (fds[1].revents & POLLIN) {
         const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         const int u = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -503,7 +506,7 @@ class MuteAtTheJob {
           ::close(u);
         }
       }
-      for (std::size_t i = 0; i < pairs.size(); ++i) {
+      for (std::size_t i = 0; i < polled; ++i) {
         Pair& p = pairs[i];
         char buffer[65536];
         if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) {
