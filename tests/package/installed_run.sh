@@ -31,6 +31,11 @@ mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
 for d in proc sys dev; do mount --rbind "/$d" "$scratch/root/$d"; done
 mount -t tmpfs -o mode=1777 tmpfs "$scratch/root/tmp"
+# The source tree where it lies, read-only: a checkout below /tmp would be
+# hidden by the tmpfs above.
+mkdir -p "$scratch/root$here"
+mount --bind "$here" "$scratch/root$here"
+mount -o remount,bind,ro "$scratch/root$here"
 in_root() { chroot "$scratch/root" env DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root "$here/packaging/build_deb.sh" "$here" /tmp/pel-deb >"$scratch/deb.log" 2>&1 ||
   { tail -40 "$scratch/deb.log" >&2; exit 1; }
