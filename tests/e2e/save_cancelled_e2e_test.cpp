@@ -17,6 +17,7 @@
 #include "print_server.h"
 #include "programs.h"
 #include "wait_for.h"
+#include "window_clicks.h"
 #include "xdo.h"
 
 namespace {
@@ -42,22 +43,8 @@ class SaveCancelledOnDisplay : public ::testing::Test {
   static QString exactly(const std::string& name) {
     return "^" + QRegularExpression::escape(QString::fromStdString(name)) + "$";
   }
-  void focus(const std::string& window) {
-    xdo.run({"windowraise", QString::fromStdString(window)});
-    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
-  }
-  // A click into the window's text, as the user clicks into a window: below
-  // the text, so that the caret goes to its end. Every window opens at the
-  // same place, and two clicks at one point of the screen within the
-  // double-click time are one double click to the editor, also when they
-  // land in two windows: the second would select the word under it, and the
-  // next key would replace that word. So a click never lands where the one
-  // before it did, however soon it comes.
-  void clickInto(const std::string& window) {
-    focus(window);
-    const QString at = clicks++ % 2 == 0 ? "60" : "100";
-    xdo.run({"mousemove", "--window", QString::fromStdString(window), at, at, "click", "1"});
-  }
+  void focus(const std::string& window) { clicks.focus(window); }
+  void clickInto(const std::string& window) { clicks.clickInto(window); }
 
   // The editor with an untitled window A holding "alpha" and the window B of
   // b.txt ("beta"), B the most recent; then A closed and Yes answered to its
@@ -95,7 +82,7 @@ class SaveCancelledOnDisplay : public ::testing::Test {
   std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<Program> editor;
   std::string a, b;
-  int clicks = 0;
+  pel::test::WindowClicks clicks{xdo};
   QProcessEnvironment env;
 };
 

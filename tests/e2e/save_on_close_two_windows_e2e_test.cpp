@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "programs.h"
 #include "wait_for.h"
+#include "window_clicks.h"
 #include "xdo.h"
 
 namespace {
@@ -66,20 +67,8 @@ class TwoSavesOnClose : public ::testing::Test {
     const std::vector<std::string> all = visibleWindows(".*");
     return std::find(all.begin(), all.end(), window) != all.end();
   }
-  void focus(const std::string& window) {
-    xdo.run({"windowraise", QString::fromStdString(window)});
-    xdo.run({"windowfocus", "--sync", QString::fromStdString(window)});
-  }
-  // A click into the window's text. Every window opens at the same place,
-  // and two clicks at one point of the screen within the double-click time
-  // are one double click to the editor, also across two windows: the second
-  // would select the word under it, and the next key would replace it. So a
-  // click never lands where the one before it did.
-  void clickInto(const std::string& window) {
-    focus(window);
-    const QString at = clicks++ % 2 == 0 ? "60" : "100";
-    xdo.run({"mousemove", "--window", QString::fromStdString(window), at, at, "click", "1"});
-  }
+  void focus(const std::string& window) { clicks.focus(window); }
+  void clickInto(const std::string& window) { clicks.clickInto(window); }
   // Closes the window and answers Yes (the default button) to its
   // "Document Changed" through the keyboard.
   bool closeWithYes(const std::string& window) {
@@ -103,7 +92,7 @@ class TwoSavesOnClose : public ::testing::Test {
   pel::test::Xdo xdo{desk.display()};
   std::unique_ptr<pel::test::EditorLink> link;
   std::unique_ptr<Program> editor;
-  int clicks = 0;
+  pel::test::WindowClicks clicks{xdo};
   QProcessEnvironment env;
 };
 
