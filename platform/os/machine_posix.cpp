@@ -14,6 +14,7 @@
 #include "os/codepage.h"
 #include "os/files.h"
 #include "os/machine.h"
+#include "rules/name_order.h"
 #include "rules/shortname.h"
 #include "os/host_paths_posix.h"
 #include "os/plain_name.h"
@@ -362,32 +363,13 @@ Result<std::vector<Entry>> list(const dospath::FullPath& folder, Aliases aliases
     const auto found = shortname::aliasesFor(names);
     for (std::size_t k = 0; k < entries.size(); ++k) entries[k].alias = found[k];
   }
-  // Sorted by the names folded once each, not once a comparison. Names of a
-  // large folder are often alike ("Report 2024, part 00001.txt" ...): the
-  // beginning that every folded name shares orders nothing, so comparisons
-  // start after it.
-  std::vector<std::pair<std::string, std::size_t>> keys;
-  keys.reserve(entries.size());
-  for (std::size_t k = 0; k < entries.size(); ++k) keys.emplace_back(dospath::foldCase(entries[k].name), k);
-  std::size_t shared = keys.empty() ? 0 : keys.front().first.size();
-  for (const auto& key : keys) {
-    shared = std::min(shared, key.first.size());
-    shared = static_cast<std::size_t>(
-        std::mismatch(key.first.begin(), key.first.begin() + static_cast<std::ptrdiff_t>(shared),
-                      keys.front().first.begin())
-            .first -
-        key.first.begin());
-    if (shared == 0) break;
-  }
-  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-    const std::string_view x = std::string_view(a.first).substr(shared);
-    const std::string_view y = std::string_view(b.first).substr(shared);
-    const int order = x.compare(y);
-    return order != 0 ? order < 0 : entries[a.second].name < entries[b.second].name;
-  });
+  std::vector<std::string_view> names;
+  names.reserve(entries.size());
+  for (const Entry& e : entries) names.push_back(e.name);
+  const std::vector<std::uint32_t> order = nameorder::sorted(names);
   std::vector<Entry> sorted;
   sorted.reserve(entries.size());
-  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+  for (const std::uint32_t k : order) sorted.push_back(std::move(entries[k]));
   return sorted;
 }
 

@@ -176,21 +176,28 @@ bool isValidName(std::string_view name) {
   return true;
 }
 
-std::string foldCase(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
+void foldCaseInto(std::string_view text, char* out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 'A' && b <= 'Z') {
       out[i] = static_cast<char>(b - 'A' + 'a');
-    } else if (b == 0xC3 && i + 1 < out.size()) {
+    } else if (b == 0xC3 && i + 1 < text.size()) {
       // U+00C0..U+00DE, the upper-case letters of Latin-1 (U+00D7 is the
       // multiplication sign), are C3 80..C3 9E; their lower-case forms are
       // 0x20 further on.
-      const auto b1 = static_cast<unsigned char>(out[i + 1]);
-      if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) out[i + 1] = static_cast<char>(b1 + 0x20);
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      out[i] = text[i];
+      out[i + 1] = (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) ? static_cast<char>(b1 + 0x20) : text[i + 1];
       ++i;
+    } else {
+      out[i] = text[i];
     }
   }
+}
+
+std::string foldCase(std::string_view text) {
+  std::string out(text.size(), '\0');
+  foldCaseInto(text, out.data());
   return out;
 }
 

@@ -73,6 +73,9 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 // The form of a name used to compare names without regard to case: ASCII and
 // the Latin-1 letters (U+00C0..U+00DE) folded to lower case, all else as it is.
 std::string foldCase(std::string_view text);
+// foldCase written to `out`, which holds text.size() bytes (folding keeps the
+// length): a large folder's names are folded into one block.
+void foldCaseInto(std::string_view text, char* out);
 // Whether two names are equal without regard to case (by foldCase).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

@@ -174,8 +174,8 @@ Status DirList::show(const dospath::FullPath& folder, Reading how) {
 
 void DirList::take(const FolderEntries& entries) const {
   m_subfolders.clear();
-  for (const machine::Entry& e : entries) {
-    if (e.isDirectory && !e.name.starts_with('.')) m_subfolders.push_back(e.name);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries.isDirectory(k) && !entries.name(k).starts_with('.')) m_subfolders.emplace_back(entries.name(k));
   }
 }
 

@@ -7,13 +7,12 @@
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 
-#include "os/codepage.h"
 #include "ui/dir_list.h"
+#include "ui/file_model.h"
 #include "ui/folder_reading.h"
 #include "os/machine.h"
-#include "ui/qt_convert.h"
 
 namespace pel::ui {
 namespace {
@@ -40,13 +39,13 @@ bool isWildcard(std::string_view name) { return name.find_first_of("*?") != std:
 // that is the entry under the focus mark already (Home on the first entry,
 // which Qt marks when the list takes the focus, would otherwise select
 // nothing).
-class FileView : public QListWidget {
+class FileView : public QListView {
  public:
-  using QListWidget::QListWidget;
+  using QListView::QListView;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    QListWidget::keyPressEvent(e);
+    QListView::keyPressEvent(e);
     switch (e->key()) {
       case Qt::Key_Home:
       case Qt::Key_End:
@@ -54,7 +53,9 @@ class FileView : public QListWidget {
       case Qt::Key_Down:
       case Qt::Key_PageUp:
       case Qt::Key_PageDown:
-        if (selectedItems().isEmpty() && currentItem()) currentItem()->setSelected(true);
+        if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+          selectionModel()->select(currentIndex(), QItemSelectionModel::Select);
+        }
         break;
       default: break;
     }
@@ -76,9 +77,16 @@ void sayWhenComplete(int rows) {
   std::fflush(stdout);
 }
 
+// The view's row `row` made current and selected alone (none for -1), as
+// QListWidget::setCurrentRow does in a list of single selection.
+void makeCurrent(QListView* view, int row) {
+  view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
 }  // namespace
 
-FileList::FileList(Form& form, std::string name) : Control(form, std::move(name)) {
+FileList::FileList(Form& form, std::string name)
+    : Control(form, std::move(name)), m_files(std::make_shared<const ShownFiles>()) {
   setAccessibleName("Files");
   const dospath::CurrentDirs& here = machine::current();
   m_path = here.dirOf(here.drive);
@@ -94,10 +102,10 @@ Status FileList::show(const dospath::FullPath& folder, Reading how) {
     if (e.number == err::DiskNotReady) e.number = err::DeviceUnavailable;
     return e;
   }
-  m_files.clear();
+  m_files = std::make_shared<const ShownFiles>();
   m_pending.reset();
   if ((*entries)->done()) {
-    filter((*entries)->entries());
+    filter(*entries);
   } else {
     m_pending = *entries;
     m_pendingPattern = m_pattern;
@@ -112,23 +120,27 @@ Status FileList::show(const dospath::FullPath& folder, Reading how) {
   return {};
 }
 
-void FileList::filter(const FolderEntries& entries) const {
+void FileList::filter(const std::shared_ptr<const FolderReading>& reading) const {
   const std::vector<std::string> patterns = patternsOf(m_pending ? m_pendingPattern : m_pattern);
-  m_files.clear();
-  for (const machine::Entry& e : entries) {
-    if (e.isDirectory || e.name.starts_with('.')) continue;
+  const FolderEntries& entries = reading->entries();
+  std::vector<std::uint32_t> rows;
+  rows.reserve(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::string_view name = entries.name(k);
+    if (entries.isDirectory(k) || name.starts_with('.')) continue;
     for (const std::string& p : patterns) {
-      if (dospath::matchesPattern(e.name, p)) {
-        m_files.push_back(e.name);
+      if (dospath::matchesPattern(name, p)) {
+        rows.push_back(static_cast<std::uint32_t>(k));
         break;
       }
     }
   }
+  m_files = std::make_shared<const ShownFiles>(reading, std::move(rows));
 }
 
 void FileList::settle() const {
   if (!m_pending) return;
-  filter(m_pending->entries());
+  filter(m_pending);
   m_pending.reset();
   if (m_viewWaits && widget()) const_cast<FileList*>(this)->fillWidget();
 }
@@ -151,7 +163,7 @@ void FileList::setPattern(std::string pattern) {
   const bool changed = pattern != m_pattern;
   m_pattern = std::move(pattern);
   if (!show(m_path, Reading::Shared)) {
-    m_files.clear();
+    m_files = std::make_shared<const ShownFiles>();
     m_pending.reset();
     m_listIndex = -1;
     if (widget()) fillWidget();
@@ -182,7 +194,7 @@ Status FileList::setFileName(std::string_view text) {
     return {};
   }
   for (int i = 0; i < listCount(); ++i) {
-    if (dospath::equalsIgnoringCase(m_files[static_cast<std::size_t>(i)], last)) {
+    if (dospath::equalsIgnoringCase(m_files->name(static_cast<std::size_t>(i)), last)) {
       setListIndex(i);
       return {};
     }
@@ -193,17 +205,17 @@ Status FileList::setFileName(std::string_view text) {
 
 std::string FileList::list(int index) const {
   if (index < 0 || index >= listCount()) return {};
-  return m_files[static_cast<std::size_t>(index)];
+  return std::string(m_files->name(static_cast<std::size_t>(index)));
 }
 
 void FileList::setListIndex(int index) {
   if (index < -1 || index >= listCount()) return;
   m_listIndex = index;
-  if (auto* view = static_cast<QListWidget*>(widget())) {
+  if (auto* view = static_cast<QListView*>(widget())) {
     m_filling = true;
-    view->setCurrentRow(index);
+    makeCurrent(view, index);
     view->clearSelection();
-    if (index >= 0) view->item(index)->setSelected(true);
+    if (index >= 0) view->selectionModel()->select(view->model()->index(index, 0), QItemSelectionModel::Select);
     m_filling = false;
   }
 }
@@ -212,26 +224,28 @@ void FileList::refresh() {
   const std::string selected = fileName();
   if (!show(m_path, Reading::Fresh)) return;
   for (int i = 0; i < listCount(); ++i) {
-    if (m_files[static_cast<std::size_t>(i)] == selected) setListIndex(i);
+    if (m_files->name(static_cast<std::size_t>(i)) == selected) setListIndex(i);
   }
 }
 
 QWidget* FileList::createWidget(QWidget* parent) {
   m_events = std::make_unique<QObject>();
   auto* view = new FileView(parent);
+  m_model = new FileModel(view);
+  view->setModel(m_model);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setUniformItemSizes(true);
   // The selection is the list index; the focus mark alone (which Qt puts on
   // the first entry when the list takes the focus) selects nothing.
-  QObject::connect(view, &QListWidget::itemSelectionChanged, m_events.get(), [this, view] {
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, m_events.get(), [this, view] {
     if (m_filling) return;
-    const QList<QListWidgetItem*> selected = view->selectedItems();
-    const int row = selected.isEmpty() ? -1 : view->row(selected.front());
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    const int row = selected.isEmpty() ? -1 : selected.front().row();
     if (row == m_listIndex) return;
     m_listIndex = row;
     if (row >= 0 && onClick) onClick();
   });
-  QObject::connect(view, &QListWidget::doubleClicked, m_events.get(), [this](const QModelIndex& index) {
+  QObject::connect(view, &QListView::doubleClicked, m_events.get(), [this](const QModelIndex& index) {
     if (!index.isValid()) return;
     m_listIndex = index.row();
     if (onDblClick) onDblClick();
@@ -240,15 +254,15 @@ QWidget* FileList::createWidget(QWidget* parent) {
 }
 
 void FileList::fillWidget() {
-  auto* view = static_cast<QListWidget*>(widget());
+  auto* view = static_cast<QListView*>(widget());
   m_filling = true;
-  view->clear();
   m_viewWaits = false;
   widget()->setProperty("pelmoraReading", false);
   if (m_pending) {
     // The folder is still being read: the view stays empty (the window is
     // not held up) and fills once the reading is done, unless the list has
     // moved on to another reading by then.
+    m_model->show(std::make_shared<const ShownFiles>());
     m_viewWaits = true;
     widget()->setProperty("pelmoraReading", true);
     std::shared_ptr<const FolderReading> reading = m_pending;
@@ -258,20 +272,19 @@ void FileList::fillWidget() {
     m_filling = false;
     return;
   }
-  // All names in one insertion: the view lays out once, not once a name.
-  QStringList names;
-  names.reserve(static_cast<qsizetype>(m_files.size()));
-  // Each name as the disk spells it: a"b.txt rather than its DOS carrier.
-  for (const std::string& name : m_files) names.push_back(qt::str(codepage::shownOnDisk(name)));
-  view->addItems(names);
-  sayWhenComplete(view->count());
+  // All names at once: the model makes the text of a name only when the
+  // view shows it (each name as the disk spells it: a"b.txt rather than its
+  // DOS carrier).
+  m_model->show(m_files);
+  const int rows = m_model->rowCount();
+  sayWhenComplete(rows);
   if (m_listIndex >= 0) {
-    view->setCurrentRow(m_listIndex);
-    view->item(m_listIndex)->setSelected(true);
-  } else if (view->hasFocus() && view->count() > 0) {
+    makeCurrent(view, m_listIndex);
+    view->selectionModel()->select(m_model->index(m_listIndex, 0), QItemSelectionModel::Select);
+  } else if (view->hasFocus() && rows > 0) {
     // Filled after it took the focus: the focus mark goes on the first entry
     // as it does when a filled list takes the focus, selecting nothing.
-    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
   }
   m_filling = false;
 }

@@ -18,7 +18,8 @@
 // reads it again. A large folder is read on a thread while the window shows
 // itself: the view fills once the reading is done, and whatever asks the list
 // for its names (listCount, list, a file name set) waits for the reading
-// first, so that it always sees the whole folder.
+// first, so that it always sees the whole folder. The view holds the names
+// through a model (ui/file_model.h), not an item a name.
 //
 // With PELMORA_EXPECT_ROWS=N in the environment, the first time the view holds
 // N names the list says "complete SECONDS" (CLOCK_MONOTONIC) on the standard
@@ -32,12 +33,15 @@
 
 #include "ui/control.h"
 #include "ui/folder_reading.h"
+#include "ui/shown_files.h"
 #include "rules/dospath.h"
 #include "rules/result.h"
 
 class QObject;
 
 namespace pel::ui {
+
+class FileModel;
 
 class FileList : public Control {
  public:
@@ -63,7 +67,7 @@ class FileList : public Control {
 
   int listCount() const {
     settle();
-    return static_cast<int>(m_files.size());
+    return static_cast<int>(m_files->size());
   }
   std::string list(int index) const;
   // The selected entry, -1 when none (so after each change of path or pattern).
@@ -88,7 +92,7 @@ class FileList : public Control {
   void fillWidget();
   // Takes the names from a reading still under way, waiting for it.
   void settle() const;
-  void filter(const FolderEntries& entries) const;
+  void filter(const std::shared_ptr<const FolderReading>& reading) const;
 
   dospath::FullPath m_path;
   std::string m_pattern = "*.*";
@@ -97,10 +101,11 @@ class FileList : public Control {
   mutable std::shared_ptr<const FolderReading> m_pending;
   mutable std::string m_pendingPattern;
   mutable bool m_viewWaits = false;
-  mutable std::vector<std::string> m_files;
+  mutable std::shared_ptr<const ShownFiles> m_files;
   int m_listIndex = -1;
   bool m_filling = false;
   std::unique_ptr<QObject> m_events;
+  FileModel* m_model = nullptr;  // the view's, once it is made
 };
 
 }  // namespace pel::ui

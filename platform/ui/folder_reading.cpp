@@ -14,6 +14,7 @@
 #include <string>
 
 #include "os/files.h"
+#include "os/machine.h"
 
 namespace pel::ui {
 namespace {
@@ -70,25 +71,25 @@ void leaveProcessor(int busy) {
   (void)::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
 }
 
-FolderEntries listed(const dospath::FullPath& folder) {
-  Result<FolderEntries> read = machine::list(folder, machine::Aliases::Without);
+FolderEntries listed(const std::string& host) {
+  Result<FolderEntries> read = machine::readNames(host);
   return read ? std::move(*read) : FolderEntries{};
 }
 
 }  // namespace
 
-std::shared_ptr<const FolderReading> FolderReading::start(const dospath::FullPath& folder, bool now) {
+std::shared_ptr<const FolderReading> FolderReading::start(const std::string& host, bool now) {
   auto r = std::make_shared<FolderReading>();
   if (now) {
-    r->m_entries = listed(folder);
+    r->m_entries = listed(host);
     r->m_done = true;
     return r;
   }
   const int starter = ::sched_getcpu();
   FolderReading* self = r.get();
-  r->m_thread = std::thread([self, folder, starter] {
+  r->m_thread = std::thread([self, host, starter] {
     leaveProcessor(starter);
-    self->finish(listed(folder));
+    self->finish(listed(host));
   });
   return r;
 }
@@ -159,7 +160,7 @@ Result<std::shared_ptr<const FolderReading>> readFolder(const dospath::FullPath&
   if (how == Reading::Shared && l.reading && l.host == *host) return l.reading;
   if (Status s = opens(*host); !s) return s.error();
   const bool loop = watchWaits();
-  auto reading = FolderReading::start(folder, !loop || QCoreApplication::instance() == nullptr);
+  auto reading = FolderReading::start(*host, !loop || QCoreApplication::instance() == nullptr);
   if (loop) {
     l.host = *host;
     l.reading = reading;

@@ -13,16 +13,18 @@
 // whenDone() lets a list fill its view once the reading is done, without
 // waiting for it. (Without an event loop the entries are read at once.)
 //
-// The entries come without 8.3 aliases (the lists show long names only).
+// The entries come without 8.3 aliases (the lists show long names only), as
+// one block of names (os/folder_names.h).
 
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "os/machine.h"
+#include "os/folder_names.h"
 #include "rules/dospath.h"
 #include "rules/result.h"
 
@@ -30,12 +32,12 @@ class QObject;
 
 namespace pel::ui {
 
-using FolderEntries = std::vector<machine::Entry>;
+using FolderEntries = machine::FolderNames;
 
 class FolderReading : public std::enable_shared_from_this<FolderReading> {
  public:
-  // Reads `folder` on a thread of its own, or at once when `now`.
-  static std::shared_ptr<const FolderReading> start(const dospath::FullPath& folder, bool now);
+  // Reads the host folder `host` on a thread of its own, or at once when `now`.
+  static std::shared_ptr<const FolderReading> start(const std::string& host, bool now);
   FolderReading() = default;
   ~FolderReading();
   FolderReading(const FolderReading&) = delete;

@@ -19,13 +19,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include "list_filled.h"
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <typeinfo>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,6 +121,43 @@ QImage shot(QWidget* w) {
   return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Draws a view's rows as Qt's own delegate does, each with the text given:
+// the texts of a view over a model that the test does not change (a file
+// list's names), drawn in its colours, its selection and all.
+class OtherTexts : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  std::function<QString(const QModelIndex&)> text;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = text(index);
+  }
+};
+
+// The readings of a list view over a model, drawn with Qt's own delegate.
+void modelReadings(QListView* list, const std::string& name, std::vector<Reading>& out) {
+  QAbstractItemDelegate* own = list->itemDelegate();
+  ASSERT_TRUE(own && typeid(*own) == typeid(QStyledItemDelegate)) << name << ": a delegate of its own";
+  OtherTexts other(list);
+  list->setItemDelegate(&other);
+  other.text = [](const QModelIndex& i) { return blocks(i.data().toString()); };
+  QImage with = shot(list->viewport());
+  other.text = [](const QModelIndex&) { return QString(); };
+  QImage without = shot(list->viewport());
+  list->setItemDelegate(own);
+  const QAbstractItemModel* model = list->model();
+  for (int i = 0; i < model->rowCount(); ++i) {
+    const QModelIndex index = model->index(i, 0);
+    const QRect row = list->visualRect(index);
+    if (!row.intersects(list->viewport()->rect())) continue;
+    out.push_back({name + " \"" + index.data().toString().toStdString() + "\"" +
+                       (list->selectionModel()->isSelected(index) ? " (selected)" : ""),
+                   textContrast(with, without, row)});
+  }
+}
+
 // Each text of `window` and its contrast.
 std::vector<Reading> readings(QWidget* window) {
   std::vector<Reading> out;
@@ -124,6 +165,11 @@ std::vector<Reading> readings(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
     const std::string name = title + " / " + w->objectName().toStdString();
+    if (auto* view = qobject_cast<QListView*>(w); view && !qobject_cast<QListWidget*>(w)) {
+      EXPECT_TRUE(pel::test::waitForList(view)) << name << ": the folder was never read";
+      modelReadings(view, name, out);
+      continue;
+    }
     if (auto* list = qobject_cast<QListWidget*>(w)) {
       EXPECT_TRUE(pel::test::waitForList(list)) << name << ": the folder was never read";
       std::vector<QString> texts;
@@ -224,11 +270,11 @@ TEST_F(Contrast, TheOpenWindow) {
   // A chosen file too: its name highlighted.
   QWidget* window = windowTitled("Open");
   ASSERT_NE(window, nullptr);
-  auto* files = window->findChild<QListWidget*>("File1");
+  auto* files = window->findChild<QListView*>("File1");
   ASSERT_NE(files, nullptr);
   ASSERT_TRUE(pel::test::waitForList(files));
-  ASSERT_GT(files->count(), 0);
-  files->item(0)->setSelected(true);
+  ASSERT_GT(files->model()->rowCount(), 0);
+  files->selectionModel()->select(files->model()->index(0, 0), QItemSelectionModel::Select);
   expectReadable("Open");
 }
 

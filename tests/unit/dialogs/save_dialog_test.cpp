@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 
 #include "list_filled.h"
 #include <QPushButton>
@@ -250,8 +250,8 @@ T* part(const char* name) {
 // A list's view fills once its window's first reading of the folder is done
 // (the view says so by its "pelmoraReading" property): the rows are taken
 // after that.
-QListWidget* listPart(const char* name) {
-  auto* view = part<QListWidget>(name);
+QListView* listPart(const char* name) {
+  auto* view = part<QListView>(name);
   if (view) EXPECT_TRUE(pel::test::waitForList(view)) << name << ": the folder was never read";
   return view;
 }
@@ -259,7 +259,9 @@ QListWidget* listPart(const char* name) {
 std::vector<std::string> rowsOf(const char* list) {
   std::vector<std::string> out;
   if (auto* view = listPart(list)) {
-    for (int i = 0; i < view->count(); ++i) out.push_back(view->item(i)->text().toStdString());
+    for (int i = 0; i < view->model()->rowCount(); ++i) {
+      out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+    }
   }
   return out;
 }
@@ -472,7 +474,7 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
       {"a click on a file names it, Enter saves it",
        [] {
          auto* files = listPart("File1");
-         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
+         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(files->model()->index(0, 0)).center());
          EXPECT_EQ(part<QLineEdit>("Text1")->text().toStdString(), "a.txt");
          key(Qt::Key_Return);
        },
@@ -481,7 +483,7 @@ TEST_F(SaveDialogTest, ShownDialogKeysAndClicks) {
        [] {
          part<QComboBox>("Combo1")->setCurrentIndex(1);
          auto* files = listPart("File1");
-         const QPoint at = files->visualItemRect(files->item(1)).center();
+         const QPoint at = files->visualRect(files->model()->index(1, 0)).center();
          QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
          QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
        },
@@ -532,7 +534,7 @@ TEST_F(SaveDialogTest, ShownDialogShowsNamesAsTheDiskSpellsThem) {
   const std::string realPuaDos = "C:\\odd\\a\xEF\x9F\xAF\xEF\x9E\x9C\xEF\x9E\xA2" "b.txt";
   auto clickFile = [](int row) {
     auto* files = listPart("File1");
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(row)).center());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(files->model()->index(row, 0)).center());
   };
   struct Row {
     const char* name;

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 
 #include "list_filled.h"
@@ -61,10 +62,17 @@ void showForm(Form& form) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.window()));
 }
 
-// A list's view, once its window's first reading of the folder has filled it.
-QListWidget* viewOf(const Control& c) {
-  auto* view = qobject_cast<QListWidget*>(c.widget());
+// A list's view, once its window's first reading of the folder has filled it
+// (a file list's view holds a model of its names, a directory list's items).
+QListView* viewOf(const Control& c) {
+  auto* view = qobject_cast<QListView*>(c.widget());
   if (view) EXPECT_TRUE(pel::test::waitForList(view)) << "the folder was never read";
+  return view;
+}
+
+QListWidget* dirViewOf(const DirList& c) {
+  auto* view = qobject_cast<QListWidget*>(viewOf(c));
+  EXPECT_NE(view, nullptr) << "a directory list shows items";
   return view;
 }
 
@@ -72,7 +80,9 @@ std::vector<std::string> rowsOf(const Control& c) {
   std::vector<std::string> out;
   auto* view = viewOf(c);
   if (!view) return out;
-  for (int i = 0; i < view->count(); ++i) out.push_back(view->item(i)->text().toStdString());
+  for (int i = 0; i < view->model()->rowCount(); ++i) {
+    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+  }
   return out;
 }
 
@@ -86,7 +96,7 @@ int rowNamed(const Control& c, const std::string& text) {
 
 QPoint rowCenter(const Control& c, int row) {
   auto* view = viewOf(c);
-  return view->visualItemRect(view->item(row)).center();
+  return view->visualRect(view->model()->index(row, 0)).center();
 }
 
 // The first column of `rect` where something other than the white ground is drawn.
@@ -237,7 +247,7 @@ TEST_F(ListsTest, DirListShowsAncestorsThenSubfolders) {
   showForm(form);
   // Hidden folders stay out; the subfolders sort without regard to case.
   EXPECT_EQ(rowsOf(dirs), (std::vector<std::string>{"c:\\", "docs", "archive", "Letters", "Reports"}));
-  auto* view = viewOf(dirs);
+  auto* view = dirViewOf(dirs);
   EXPECT_EQ(view->currentRow(), 1) << "the current folder is selected";
   // Each ancestor steps right; the subfolders stand one step below the current folder.
   const QImage image = view->viewport()->grab().toImage();
@@ -321,7 +331,7 @@ TEST_F(ListsTest, DirListMovesOnDoubleClickAndEnterOnly) {
   EXPECT_EQ(dirs.path(), "C:\\");
 
   dirs.setFocus();
-  auto* view = viewOf(dirs);
+  auto* view = dirViewOf(dirs);
   view->setCurrentRow(rowNamed(dirs, "docs"));
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(dirs.path(), "C:\\docs");
@@ -383,7 +393,7 @@ TEST_F(ListsTest, ListsShowTheSuitesPictures) {
   dirs.setBounds({100, 100, 3000, 3000});
   showForm(form);
 
-  auto* view = viewOf(dirs);
+  auto* view = dirViewOf(dirs);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(rowsOf(dirs), (std::vector<std::string>{"c:\\", "docs", "archive", "Letters", "Reports"}));
   const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -416,7 +426,7 @@ TEST_F(ListsTest, DirListShowsTheFocus) {
   DirList dirs(form, "Dir1");
   dirs.setBounds({100, 500, 3000, 2500});
   showForm(form);
-  auto* view = viewOf(dirs);
+  auto* view = dirViewOf(dirs);
   text.setFocus();
   ASSERT_TRUE(text.widget()->hasFocus());
   const QImage before = view->viewport()->grab().toImage();
