@@ -612,6 +612,11 @@ TEST_F(ListsTest, FileListKeysSelectTheEntryTheyLandOn) {
       {"Down from the mark", {Qt::Key_Down}, "b.TXT"},
       {"End", {Qt::Key_End}, "Notes.ini"},
       {"End, then Home", {Qt::Key_End, Qt::Key_Home}, "a.txt"},
+      // Typing a name's first letters, letter case aside, selects it.
+      {"a name's first letters", {Qt::Key_N, Qt::Key_O}, "Notes.ini"},
+      {"the first letter of a name in capitals", {Qt::Key_B}, "b.TXT"},
+      {"the first letter of the marked entry", {Qt::Key_A}, "a.txt"},
+      {"a letter no name starts with", {Qt::Key_X}, ""},
   };
   for (const Row& r : rows) {
     Form keyed("Form1");
