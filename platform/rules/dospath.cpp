@@ -1,6 +1,7 @@
 #include "rules/dospath.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace pel::dospath {
@@ -176,8 +177,36 @@ bool isValidName(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Eight ASCII bytes at once (none above 0x7F): A..Z to a..z. Each byte's
+// seven low bits plus a constant carry into its own top bit only, which then
+// says whether the byte is past 'Z' and whether it is 'A' or past.
+std::uint64_t foldAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  const std::uint64_t low = word & (0x7F * ones);
+  const std::uint64_t pastZ = low + (0x7F - 'Z') * ones;
+  const std::uint64_t fromA = low + (0x80 - 'A') * ones;
+  const std::uint64_t upper = fromA & ~pastZ & (0x80 * ones);
+  return word | (upper >> 2);
+}
+
+}  // namespace
+
 void foldCaseInto(std::string_view text, char* out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  constexpr std::uint64_t high = 0x8080808080808080ull;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::uint64_t word = 0;
+    if (i + 8 <= text.size()) {
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & high) == 0) {
+        word = foldAsciiWord(word);
+        std::memcpy(out + i, &word, 8);
+        i += 8;
+        continue;
+      }
+    }
     const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 'A' && b <= 'Z') {
       out[i] = static_cast<char>(b - 'A' + 'a');
@@ -192,6 +221,7 @@ void foldCaseInto(std::string_view text, char* out) {
     } else {
       out[i] = text[i];
     }
+    ++i;
   }
 }
 

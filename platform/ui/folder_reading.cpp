@@ -15,6 +15,7 @@
 
 #include "os/files.h"
 #include "os/machine.h"
+#include "ui/dir_list.h"
 
 namespace pel::ui {
 namespace {
@@ -104,14 +105,18 @@ FolderReading::~FolderReading() {
 }
 
 void FolderReading::finish(FolderEntries entries) {
+  bool waited = false;
   {
     std::lock_guard lock(m_mutex);
     m_entries = std::move(entries);
     m_done = true;
+    waited = !m_waiting.empty();
   }
   m_finished.notify_all();
-  // The waiting lists are told on the event loop's thread. A reading that
-  // nobody holds any longer has nobody waiting.
+  // The waiting lists are told on the event loop's thread (a list asks from
+  // there, once the application is made; a reading started ahead of it may
+  // end before). A reading that nobody holds any longer has nobody waiting.
+  if (!waited) return;
   std::shared_ptr<const FolderReading> self = weak_from_this().lock();
   QCoreApplication* app = QCoreApplication::instance();
   if (self && app) {
@@ -157,15 +162,30 @@ Result<std::shared_ptr<const FolderReading>> readFolder(const dospath::FullPath&
   Result<std::string> host = machine::hostPath(folder);
   if (!host) return host.error();
   LastReading& l = last();
+  const bool loop = watchWaits();
+  if (!loop) l.reading.reset();  // nothing is shared without an event loop
   if (how == Reading::Shared && l.reading && l.host == *host) return l.reading;
   if (Status s = opens(*host); !s) return s.error();
-  const bool loop = watchWaits();
   auto reading = FolderReading::start(*host, !loop || QCoreApplication::instance() == nullptr);
   if (loop) {
     l.host = *host;
     l.reading = reading;
   }
   return reading;
+}
+
+std::shared_ptr<const FolderReading> readFolderAhead(std::string_view folder) {
+  const dospath::CurrentDirs& here = machine::current();
+  Result<dospath::FullPath> full = folder.empty() ? Result<dospath::FullPath>(here.dirOf(here.drive))
+                                                  : listFolder(folder, here.dirOf(here.drive));
+  if (!full) return nullptr;
+  Result<std::string> host = machine::hostPath(*full);
+  if (!host || !opens(*host)) return nullptr;
+  (void)watchWaits();  // before the application, the first list's reading watches
+  LastReading& l = last();
+  l.host = *host;
+  l.reading = FolderReading::start(*host, false);
+  return l.reading;
 }
 
 }  // namespace pel::ui

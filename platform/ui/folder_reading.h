@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -70,5 +71,14 @@ enum class Reading {
 
 // The errors are machine::list's: a folder that cannot be opened.
 Result<std::shared_ptr<const FolderReading>> readFolder(const dospath::FullPath& folder, Reading how);
+
+// Starts reading the folder a program's first lists begin in before the
+// program opens the display, as readFontsAhead() reads the fonts: `folder` as
+// a list's setPath takes it, "" for the current directory. The lists the
+// program makes first share that reading, and so list the folder as it was
+// while the program started, until the thread waits for events once a list
+// is made (or at once, when the application is made already). Gives the
+// reading; nothing for a folder that cannot be listed.
+std::shared_ptr<const FolderReading> readFolderAhead(std::string_view folder);
 
 }  // namespace pel::ui

@@ -579,6 +579,30 @@ TEST_F(ListsTest, ListsShareAReadingUntilTheThreadWaits) {
   EXPECT_EQ(entriesOf(files), (std::vector<std::string>{"a.txt", "b.TXT", "late.txt", "later.txt", "Notes.ini"}));
 }
 
+// A program reads the folder its lists begin in while it starts: the lists
+// made then list the folder as that reading found it; once the thread has
+// waited, a list reads the folder anew.
+TEST_F(ListsTest, ListsMadeAtStartShareTheReadingAhead) {
+  waitOnce();
+  std::shared_ptr<const FolderReading> ahead = readFolderAhead("");
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_EQ(ahead->entries().size(), 8u) << "C:\\docs: four files and four folders";
+  root.writeFile(root.host("drive_c/docs/late.txt"), "x");
+  FileList files(form, "File1");
+  DirList dirs(form, "Dir1");
+  EXPECT_EQ(entriesOf(files), (std::vector<std::string>{"a.txt", "b.TXT", "Notes.ini"}));
+  EXPECT_EQ(dirs.listCount(), 3);
+  waitOnce();
+  FileList later(form, "File2");
+  EXPECT_EQ(entriesOf(later), (std::vector<std::string>{"a.txt", "b.TXT", "late.txt", "Notes.ini"}));
+
+  ASSERT_NE(readFolderAhead("C:\\docs\\Letters"), nullptr);
+  ASSERT_TRUE(files.setPath("C:\\docs\\Letters"));
+  EXPECT_EQ(entriesOf(files), (std::vector<std::string>{"dear.txt"}));
+  EXPECT_EQ(readFolderAhead("C:\\docs\\missing"), nullptr);
+  EXPECT_EQ(readFolderAhead("C:\\docs\\a.txt"), nullptr);
+}
+
 TEST_F(ListsTest, FileListClickDoubleClickAndEnter) {
   FileList files(form, "File1");
   files.setBounds({3200, 100, 3000, 3000});
