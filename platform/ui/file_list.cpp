@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPointer>
 
 #include "ui/dir_list.h"
 #include "ui/file_model.h"
@@ -62,6 +64,35 @@ class FileView : public QListView {
   }
 };
 
+// A folder of more names than this fills its view after the window's first
+// frame, also when it has been read by then: laying out and drawing a full
+// list of thousands would hold up the window.
+constexpr std::size_t ManyNames = 1000;
+
+// Calls `then` from the event loop (unless `context` has gone) once `widget`
+// has been painted the first time.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget* widget, QObject* context, std::function<void()> then)
+      : QObject(widget), m_context(context), m_then(std::move(then)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      if (m_context) QMetaObject::invokeMethod(m_context, std::move(m_then), Qt::QueuedConnection);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QObject> m_context;
+  std::function<void()> m_then;
+};
+
 // PELMORA_EXPECT_ROWS: the benchmarks' mark of a view that holds them all.
 void sayWhenComplete(int rows) {
   static const int expected = [] {
@@ -103,13 +134,10 @@ Status FileList::show(const dospath::FullPath& folder, Reading how) {
     return e;
   }
   m_files = std::make_shared<const ShownFiles>();
-  m_pending.reset();
-  if ((*entries)->done()) {
-    filter(*entries);
-  } else {
-    m_pending = *entries;
-    m_pendingPattern = m_pattern;
-  }
+  // The names are taken when first asked for (the reading may still be
+  // under way), with the pattern of now.
+  m_pending = *entries;
+  m_pendingPattern = m_pattern;
   m_path = folder;
   m_listIndex = -1;
   if (widget()) {
@@ -259,16 +287,24 @@ void FileList::fillWidget() {
   m_viewWaits = false;
   widget()->setProperty("pelmoraReading", false);
   if (m_pending) {
-    // The folder is still being read: the view stays empty (the window is
-    // not held up) and fills once the reading is done, unless the list has
-    // moved on to another reading by then.
+    // The names are still to be taken: the view stays empty (the window is
+    // not held up) and fills from the event loop once the reading is done,
+    // unless the list has moved on to another reading by then.
     m_model->show(std::make_shared<const ShownFiles>());
     m_viewWaits = true;
     widget()->setProperty("pelmoraReading", true);
     std::shared_ptr<const FolderReading> reading = m_pending;
-    reading->whenDone(m_events.get(), [this, reading] {
+    auto take = [this, reading] {
       if (m_pending == reading) settle();
-    });
+    };
+    if (reading->done() && reading->entries().size() > ManyNames) {
+      // Read already (ahead, while the program started), and many: as with
+      // a folder still being read, the window's first frame is drawn without
+      // them.
+      new AfterFirstPaint(view->viewport(), m_events.get(), std::move(take));
+    } else {
+      reading->whenDone(m_events.get(), std::move(take));
+    }
     m_filling = false;
     return;
   }
@@ -289,12 +325,10 @@ void FileList::fillWidget() {
   m_filling = false;
 }
 
-// The view's first filling, as its window is made: a folder still being read
-// leaves it empty until the reading is done, so that the window shows itself
-// meanwhile.
-void FileList::syncWidget() {
-  if (m_pending && m_pending->done()) settle();
-  fillWidget();
-}
+// The view's first filling, as its window is made, comes from the event loop
+// once the reading is done (at once, when it is done already): the window
+// is put on the screen first, and a folder still being read leaves the view
+// empty meanwhile.
+void FileList::syncWidget() { fillWidget(); }
 
 }  // namespace pel::ui

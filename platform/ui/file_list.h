@@ -15,11 +15,13 @@
 //
 // Moving to a folder, or a new pattern, lists the folder as the lists read it
 // since the thread last waited for events (ui/folder_reading.h); refresh()
-// reads it again. A large folder is read on a thread while the window shows
-// itself: the view fills once the reading is done, and whatever asks the list
-// for its names (listCount, list, a file name set) waits for the reading
-// first, so that it always sees the whole folder. The view holds the names
-// through a model (ui/file_model.h), not an item a name.
+// reads it again. A folder is read on a thread while the window shows
+// itself: the view fills from the event loop once the reading is done (the
+// window first), and whatever asks the list for its names (listCount, list,
+// a file name set) waits for the reading first, so that it always sees the
+// whole folder. A folder of more than a thousand names fills the view just
+// after the window's first frame, also when it has been read by then. The view holds the names through a model (ui/file_model.h),
+// not an item a name.
 //
 // With PELMORA_EXPECT_ROWS=N in the environment, the first time the view holds
 // N names the list says "complete SECONDS" (CLOCK_MONOTONIC) on the standard

@@ -47,6 +47,11 @@ void FileModel::show(std::shared_ptr<const ShownFiles> files) {
   endResetModel();
 }
 
+QModelIndex FileModel::index(int row, int column, const QModelIndex& parent) const {
+  const bool held = row >= 0 && column == 0 && !parent.isValid() && static_cast<std::size_t>(row) < m_files->size();
+  return held ? createIndex(row, 0) : QModelIndex();
+}
+
 int FileModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_files->size());
 }

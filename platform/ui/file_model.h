@@ -25,6 +25,9 @@ class FileModel : public QAbstractListModel {
   // Shows `files` instead of what the model held (a reset of the model).
   void show(std::shared_ptr<const ShownFiles> files);
 
+  // As QAbstractListModel's, without asking rowCount() and columnCount()
+  // again: the view lays out a large folder by asking for each row's index.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;

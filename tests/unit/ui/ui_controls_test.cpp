@@ -603,6 +603,29 @@ TEST_F(ListsTest, ListsMadeAtStartShareTheReadingAhead) {
   EXPECT_EQ(readFolderAhead("C:\\docs\\a.txt"), nullptr);
 }
 
+// A folder of many names read before the window is made fills the view
+// after the window's first frame: the view waits for that, then holds them
+// all, and the list gives them at once.
+TEST_F(ListsTest, ManyNamesReadAheadFillTheViewAfterTheFirstFrame) {
+  for (int k = 0; k < 1500; ++k) root.writeFile(root.host("drive_c/many/n" + std::to_string(10000 + k) + ".txt"), "");
+  waitOnce();
+  std::shared_ptr<const FolderReading> ahead = readFolderAhead("C:\\many");
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_EQ(ahead->entries().size(), 1500u);
+  Form many("Form1");
+  FileList files(many, "File1");
+  files.setBounds({100, 100, 3000, 3000});
+  ASSERT_TRUE(files.setPath("C:\\many"));
+  many.setBounds({0, 0, 9000, 6000});
+  many.show();
+  EXPECT_TRUE(files.widget()->property("pelmoraReading").toBool()) << "the window is shown before the names";
+  auto* view = viewOf(files);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model()->rowCount(), 1500);
+  EXPECT_EQ(view->model()->index(1499, 0).data().toString(), QString("n11499.txt"));
+  EXPECT_EQ(files.listCount(), 1500);
+}
+
 TEST_F(ListsTest, FileListClickDoubleClickAndEnter) {
   FileList files(form, "File1");
   files.setBounds({3200, 100, 3000, 3000});
