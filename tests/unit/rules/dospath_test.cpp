@@ -220,5 +220,33 @@ TEST(DosPathTest, FoldCase) {
   EXPECT_FALSE(equalsIgnoringCase("a", "ab"));
 }
 
+// The folding goes eight plain ASCII bytes at a time: every byte in every
+// place of texts around eight bytes long, after plain text or after a lead
+// byte C3, folds as byte by byte.
+TEST(DosPathTest, FoldCaseAsByteByByte) {
+  const auto byteByByte = [](std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b >= 'A' && b <= 'Z') {
+        text[i] = static_cast<char>(b + 0x20);
+      } else if (b == 0xC3 && i + 1 < text.size()) {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) text[i + 1] = static_cast<char>(b1 + 0x20);
+        ++i;
+      }
+    }
+    return text;
+  };
+  for (int b = 0; b < 256; ++b) {
+    for (const std::string& before : {std::string("Ab"), std::string("aBcDeFg"), std::string("\xC3"),
+                                      std::string("ABCDEFG\xC3"), std::string("Zz@[`{")}) {
+      for (std::size_t at = 0; at <= 9; ++at) {
+        std::string text = before + std::string(at, 'Q') + static_cast<char>(b) + "xYz\xC3\x80Qrst";
+        EXPECT_EQ(foldCase(text), byteByByte(text)) << "byte " << b << " at " << before.size() + at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pel::dospath
