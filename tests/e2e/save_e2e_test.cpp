@@ -436,12 +436,13 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
 }
 
-TEST(SaveProgram, LinksNeitherQtNorDisplayLibraries) {
+TEST(SaveProgram, LinksNeitherQtNorDisplayNorBusLibraries) {
   pel::test::coreApp();
   const QString program = QString::fromStdString(pel::test::medium("save.exe"));
   const std::string needed = pel::test::run("ldd", {program}, QProcessEnvironment::systemEnvironment());
-  ASSERT_NE(needed.find("libdbus-1"), std::string::npos) << needed;
-  for (const char* library : {"libQt6", "libxcb", "libX11", "libEGL", "libGL"}) {
+  ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  // The link is spoken on the bus's socket by save itself (dde/bus_socket.h).
+  for (const char* library : {"libdbus-1", "libQt6", "libxcb", "libX11", "libEGL", "libGL"}) {
     EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
   }
 }
