@@ -1,14 +1,11 @@
 #include "dde/bus_socket.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,8 +13,6 @@
 
 namespace pel::dde {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,21 +46,6 @@ std::string runtimeBus() {
 }
 
 Error noBus(const std::string& why) { return Error{err::NoForeignApplication, "no session bus: " + why}; }
-
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left + 1, 0, 0x7fffffff));
-}
-
-// Waits for `events` on `fd` until `deadline`; false when it passed.
-bool waitUntil(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, millisecondsUntil(deadline));
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
 
 int connectTo(const BusSocketAddress& a) {
   sockaddr_un addr{};
@@ -159,7 +139,7 @@ std::string BusSocket::sessionBusAddress() {
   return {};
 }
 
-Result<std::unique_ptr<BusSocket>> BusSocket::open(std::string_view address, int timeoutMs) {
+Result<std::unique_ptr<BusSocket>> BusSocket::open(std::string_view address) {
   if (address.empty()) return noBus("DBUS_SESSION_BUS_ADDRESS is not set");
   const std::vector<BusSocketAddress> sockets = socketsOfBusAddress(address);
   if (sockets.empty()) return noBus("no unix socket in the address \"" + std::string(address) + "\"");
@@ -172,65 +152,49 @@ Result<std::unique_ptr<BusSocket>> BusSocket::open(std::string_view address, int
   }
   if (fd < 0) return noBus(why);
   std::unique_ptr<BusSocket> bus(new BusSocket(fd));
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-
-  // The authentication and the Hello go in one write: the bus takes the
-  // lines, then reads on from BEGIN as messages.
-  std::string hello = "AUTH EXTERNAL ";
+  // The uid in hex of its decimal digits, as EXTERNAL has it.
+  std::string hello("\0AUTH EXTERNAL ", 15);
   static constexpr char kHex[] = "0123456789abcdef";
   for (char c : std::to_string(::geteuid())) {
     hello += kHex[static_cast<unsigned char>(c) >> 4];
     hello += kHex[static_cast<unsigned char>(c) & 0xF];
   }
   hello += "\r\nBEGIN\r\n";
-  hello.insert(hello.begin(), '\0');
-  const std::uint32_t helloSerial = bus->nextSerial();
-  hello += *wire::encodeCall(helloSerial, {wire::kBusName, wire::kBusPath, wire::kBusInterface, "Hello"}, {});
+  hello += *wire::encodeCall(bus->nextSerial(), {wire::kBusName, wire::kBusPath, wire::kBusInterface, "Hello"}, {});
   bus->send(std::move(hello));
-  while (bus->hasToSend()) {
-    bus->flush();
-    if (!bus->connected()) return noBus("the bus closed the connection");
-    if (bus->hasToSend() && !waitUntil(bus->m_fd, POLLOUT, deadline)) return noBus("the bus took nothing in time");
-  }
+  return bus;
+}
 
-  // The bus's answer: one line, "OK <its guid>", and the messages after it.
-  std::string line;
+bool BusSocket::readAuthAnswer() {
   for (;;) {
     char buffer[512];
-    const ssize_t got = ::recv(bus->m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      return noBus("the bus closed the connection while authenticating");
+    const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (got <= 0) {
+      m_authError = "the bus closed the connection while authenticating";
+      end();
+      return false;
     }
-    if (got < 0) {
-      if (errno != EINTR && !waitUntil(bus->m_fd, POLLIN, deadline)) return noBus("the bus did not answer in time");
-      continue;
+    m_authLine.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t lineEnd = m_authLine.find("\r\n");
+    if (lineEnd == std::string::npos) {
+      if (m_authLine.size() <= 4096) continue;
+      m_authError = "the bus's answer is no authentication line";
+      end();
+      return false;
     }
-    line.append(buffer, static_cast<std::size_t>(got));
-    const std::size_t end = line.find("\r\n");
-    if (end == std::string::npos) {
-      if (line.size() > 4096) return noBus("the bus's answer is no authentication line");
-      continue;
+    if (m_authLine.compare(0, 3, "OK ") != 0) {
+      m_authError = "the bus refused this user (" + m_authLine.substr(0, lineEnd) + ")";
+      end();
+      return false;
     }
-    if (line.compare(0, 3, "OK ") != 0) return noBus("the bus refused this user (" + line.substr(0, end) + ")");
-    bus->m_reader.feed(std::string_view(line).substr(end + 2));
-    break;
-  }
-
-  // The answer to Hello: this connection's name.
-  for (;;) {
-    while (std::optional<wire::Message> m = bus->take()) {
-      if (m->replySerial != helloSerial) continue;
-      if (m->type != wire::MethodReturn) return noBus("the bus refused Hello (" + std::string(m->errorName) + ")");
-      const std::optional<std::string_view> name = wire::firstText(*m);
-      if (!name) return noBus("the bus's answer to Hello has no name");
-      bus->m_uniqueName = std::string(*name);
-      return bus;
-    }
-    if (!bus->connected() || bus->m_reader.state() != wire::MessageReader::State::Open) {
-      return noBus("the bus closed the connection before Hello was answered");
-    }
-    if (!waitUntil(bus->m_fd, POLLIN, deadline)) return noBus("the bus did not answer Hello in time");
-    bus->read();
+    m_authenticated = true;
+    // What came after the line is the start of the messages.
+    const std::string rest = m_authLine.substr(lineEnd + 2);
+    m_authLine.clear();
+    if (m_reader.feed(rest) != wire::MessageReader::State::Open) end();
+    return m_fd >= 0;
   }
 }
 
@@ -271,7 +235,7 @@ void BusSocket::flush() {
 }
 
 void BusSocket::read() {
-  if (m_fd < 0) return;
+  if (m_fd < 0 || (!m_authenticated && !readAuthAnswer())) return;
   const int fd = m_fd;
   const wire::MessageReader::State s =
       m_reader.readFrom([fd](char* into, std::size_t max) { return ::recv(fd, into, max, MSG_DONTWAIT); });

@@ -5,7 +5,12 @@
 // and then sends the calls it is given and reads the messages that come
 // (wire_reader.h), neither of them ever waiting: the caller waits on fd().
 //
-//   Result<std::unique_ptr<BusSocket>> bus = BusSocket::open(address, 5000);
+// The authentication, the Hello and the first call go to the bus in one go,
+// as the bus's protocol allows: the bus reads the lines up to BEGIN, then
+// the messages in their order. A connection the bus refuses ends at the
+// bus's answer (authError() says why), before any of its calls is answered.
+//
+//   Result<std::unique_ptr<BusSocket>> bus = BusSocket::open(address);
 //   std::uint32_t serial = (*bus)->nextSerial();
 //   (*bus)->send(*wire::encodeCall(serial, to, {"text1"}));
 //   (*bus)->flush(); (*bus)->read();
@@ -45,9 +50,9 @@ class BusSocket {
   // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the runtime
   // folder's bus; empty when there is neither.
   static std::string sessionBusAddress();
-  // Connected, authenticated and said Hello within `timeoutMs`; the error
-  // (282) says why not.
-  static Result<std::unique_ptr<BusSocket>> open(std::string_view address, int timeoutMs);
+  // Connected, with the authentication and Hello on their way; the error
+  // (282) says why there is no connection.
+  static Result<std::unique_ptr<BusSocket>> open(std::string_view address);
 
   ~BusSocket();
   BusSocket(const BusSocket&) = delete;
@@ -66,19 +71,25 @@ class BusSocket {
   std::optional<wire::Message> take() { return m_reader.take(); }
   bool connected() const { return m_fd >= 0; }
   int fd() const { return m_fd; }
-  // This connection's unique name on the bus.
-  const std::string& uniqueName() const { return m_uniqueName; }
+  // Why the bus ended the connection before it was authenticated; empty
+  // when it did not.
+  const std::string& authError() const { return m_authError; }
 
  private:
   explicit BusSocket(int fd) : m_fd(fd) {}
   void end();
+  // Reads the bus's answer to the authentication; false while it has not
+  // come whole, or when it is a refusal (the connection then ends).
+  bool readAuthAnswer();
 
   int m_fd;
   std::uint32_t m_serial = 0;
   std::deque<std::string> m_out;
   std::size_t m_written = 0;  // of m_out.front()
   wire::MessageReader m_reader;
-  std::string m_uniqueName;
+  bool m_authenticated = false;
+  std::string m_authLine;
+  std::string m_authError;
 };
 
 }  // namespace pel::dde

@@ -21,8 +21,6 @@ using pel::EventLoop;
 constexpr char kNoMemoryError[] = "org.freedesktop.DBus.Error.NoMemory";
 constexpr char kNoReplyError[] = "org.freedesktop.DBus.Error.NoReply";
 constexpr char kDisconnectedError[] = "org.freedesktop.DBus.Error.Disconnected";
-// As long as the bus gets to take a connection in and answer its Hello.
-constexpr int kConnectTimeoutMs = 25000;
 
 // What came back for a call: the answer, or the name and message of the
 // error answer (one of the bus's own when none came).
@@ -105,7 +103,7 @@ Status PlainClient::connect() {
   m_bus.reset();
   m_arrived.clear();
   const std::string address = m_busAddress.empty() ? BusSocket::sessionBusAddress() : m_busAddress;
-  Result<std::unique_ptr<BusSocket>> bus = BusSocket::open(address, kConnectTimeoutMs);
+  Result<std::unique_ptr<BusSocket>> bus = BusSocket::open(address);
   if (!bus) return bus.error();
   m_bus = std::move(*bus);
   return {};
@@ -268,6 +266,9 @@ Status PlainClient::open(std::string_view linkTopic, std::string_view item) {
   if (names->service != m_answered) {
     const std::string_view application = linkTopic.substr(0, linkTopic.find('|'));
     Result<std::string> peer = peerFor(application, names->service);
+    // The first calls went with the authentication: a bus that refused it
+    // says so.
+    if (!m_bus->authError().empty()) return Error{err::NoForeignApplication, "no session bus: " + m_bus->authError()};
     if (!peer) return peer.error();
     m_peer = std::move(*peer);
   }

@@ -3,7 +3,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace pel::dde::wire {
+namespace {
+
+// A message's buffer. One of many megabytes is mapped on its own and given
+// huge pages where the system allows them: its pages are then taken and
+// given back a few hundred times fewer than at 4 KiB each.
+std::shared_ptr<char[]> bufferOf(std::size_t length) {
+  constexpr std::size_t kLarge = std::size_t(4) << 20;
+  if (length >= kLarge) {
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, length, MADV_HUGEPAGE);
+      return std::shared_ptr<char[]>(static_cast<char*>(p), [length](char* q) { ::munmap(q, length); });
+    }
+  }
+  return std::shared_ptr<char[]>(new char[length]);
+}
+
+}  // namespace
 
 MessageReader::MessageReader() : m_stage(new char[kStageBytes]) {}
 
@@ -27,7 +47,7 @@ void MessageReader::cut() {
       return;
     }
     const std::size_t staged = std::min(*length, m_end - m_begin);
-    std::shared_ptr<char[]> bytes(new char[*length]);
+    std::shared_ptr<char[]> bytes = bufferOf(*length);
     std::memcpy(bytes.get(), m_stage.get() + m_begin, staged);
     m_begin += staged;
     if (staged == *length) {
