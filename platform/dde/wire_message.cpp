@@ -371,7 +371,9 @@ bool isValidUtf8(std::string_view text) {
 }
 
 bool isValidBusName(std::string_view name) {
-  if (!name.empty() && name.front() == ':') return isDottedName(name.substr(1), true, true) && name.size() <= kMaxNameBytes;
+  if (!name.empty() && name.front() == ':') {
+    return name.size() <= kMaxNameBytes && isDottedName(name.substr(1), true, true);
+  }
   return isDottedName(name, true, false);
 }
 

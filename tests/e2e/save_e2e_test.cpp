@@ -458,9 +458,9 @@ TEST_F(SaveWithStandIn, ALargeDocumentIsHeldOnce) {
   const std::string caption = dos(work + "/large.txt");
   editor.setWindow(text, caption);
   const std::string peakFile = work + "/peak";
-  SaveRun run = startProgram("/usr/bin/time",
-                             {"-f", "%M", "-o", QString::fromStdString(peakFile), QString::fromStdString(programs + "/save.exe")},
-                             work, env);
+  const QStringList timed = {"-f", "%M", "-o", QString::fromStdString(peakFile),
+                             QString::fromStdString(programs + "/save.exe")};
+  SaveRun run = startProgram("/usr/bin/time", timed, work, env);
   ASSERT_TRUE(run.ended(60000));
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_EQ(readFile(work + "/large.txt"), text + "\r\n");
