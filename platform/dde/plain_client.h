@@ -13,7 +13,8 @@
 //   Result<std::string> reply = link.request();
 //
 // Errors are those of dde::Client (client.h): 282 at open() when the link
-// topic is not "App|Topic", there is no session bus, no program holds the
+// topic is not "App|Topic", there is no session bus (or it refused this
+// user, or did not answer within the time-out), no program holds the
 // application's name or the one that holds it runs as another user (and,
 // after a switch of items, at the next call when the application has left
 // meanwhile); 285 when the server refused, or before anything is sent for a
