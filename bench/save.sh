@@ -123,7 +123,10 @@ echo "== 4. beside cp of the same bytes, against the stand-in"
 #   request   plain_request_bench: one request of the same text by the link's
 #             own client in a process of its own, nothing written: what any
 #             client of the link pays to fetch the text (the editor's reply
-#             box is given the document before each run).
+#             box is given the document before each run). For the small
+#             document also 101 such requests in one process: beside the one,
+#             what each further round trip through the bus costs (save makes
+#             eleven, three of them to the bus itself).
 #   before    the save of the build given second, when one is.
 beside_cp() {
   local name=$1 bytes=$2 goal=$3
@@ -141,6 +144,7 @@ beside_cp() {
   local runs=(-n cp -p true "cp $work/$name.line $work/docs/copy.txt"
     -n "dd fsync" -p true "dd if=$work/$name.line of=$work/docs/copy.txt bs=1M conv=fsync status=none"
     -n request -p "$fetch" "$build/bench/plain_request_bench text1")
+  ((bytes < 1000000)) && runs+=(-n "101 requests" -p "$fetch" "$build/bench/plain_request_bench text1 101")
   [[ $before ]] && runs+=(-n before -p true "$before/medium/save.exe")
   runs+=(-n save -p true "$save")
   hyperfine -N --warmup 2 --min-runs "$4" --export-json "$work/cp-$name.json" "${runs[@]}" >/dev/null
@@ -161,6 +165,9 @@ def mib(b):
     return f"{b / 2**20:.1f} MiB, {b / text:.2f}x the text"
 print(f"{name} ({text:,} bytes):")
 print(f"  cp: {ms(t['cp'])}; dd fsync: {ms(t['dd fsync'])}; request: {ms(t['request'])}, {r['request'] / r['cp']:.2f}x cp")
+if "101 requests" in r:
+    trip = (r["101 requests"] - r["request"]) / 100
+    print(f"  one more round trip: {trip * 1000:.3f} ms ({r['101 requests'] * 1000:.1f} ms for 101 requests)")
 if "before" in r:
     print(f"  before: {ms(t['before'])}, {r['before'] / r['cp']:.2f}x cp; peak {mib(before_peak)}")
 q = r["save"] / r["cp"]

@@ -1,7 +1,10 @@
 #pragma once
 // The client side of the command link for a program without Qt (save, the
-// launchers): the same link as dde::Client, spoken with libdbus, so that a
-// program that shows nothing loads neither Qt nor a display connection.
+// launchers): the same link as dde::Client, the same messages, spoken on
+// the bus's socket by the link itself (bus_socket.h: no libdbus), so that a
+// program that shows nothing loads neither Qt nor a display connection nor a
+// bus library, and a text it fetches is read once, into one buffer, and kept
+// there (requestHeld).
 //
 //   PlainClient link;
 //   Status s = link.open("Pelhost|Form2", "text2");   // 282: nobody serves it
@@ -10,7 +13,8 @@
 //   Result<std::string> reply = link.request();
 //
 // Errors are those of dde::Client (client.h): 282 at open() when the link
-// topic is not "App|Topic", there is no session bus, no program holds the
+// topic is not "App|Topic", there is no session bus (or it refused this
+// user, or did not answer within the time-out), no program holds the
 // application's name or the one that holds it runs as another user (and,
 // after a switch of items, at the next call when the application has left
 // meanwhile); 285 when the server refused, or before anything is sent for a
@@ -37,18 +41,21 @@
 // should the server leave meanwhile); `busy` runs each time the server is
 // found so.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dde/held_text.h"
+#include "dde/wire_message.h"
 #include "rules/result.h"
 
-struct DBusConnection;
-struct DBusMessage;
-
 namespace pel::dde {
+
+class BusSocket;
 
 class PlainClient {
  public:
@@ -82,17 +89,20 @@ class PlainClient {
   // Connects at the first need; the error says why it could not.
   Status connect();
   struct Answer;
-  // Sends the call (taking it over; null: it could not be made) and waits for
-  // its answer or error answer, or makes an error answer of its own when none
-  // came (time-out, our bus gone). A call to the topic (`withdrawable`) is
-  // withdrawn when the time-out passes.
-  Answer call(DBusMessage* message, bool withdrawable = false);
+  // Sends the call to `destination` (nothing: it could not be made) and
+  // waits for its answer or error answer, or makes an error answer of its
+  // own when none came (time-out, our bus gone). An answer counts only when
+  // it comes from the connection called (an error answer also from the bus,
+  // which answers for a connection gone). A call to the topic
+  // (`withdrawable`) is withdrawn when the time-out passes.
+  Answer call(std::optional<std::string> message, std::string_view destination, bool withdrawable = false);
   Error failedCall(const Answer& answer);
-  DBusMessage* newCall(const char* method);
+  // A call of the topic's interface on the peer, with texts as arguments.
+  std::optional<std::string> newCall(const char* method, std::initializer_list<std::string_view> texts);
   Result<std::string> peerFor(std::string_view application, const std::string& service);
 
   std::string m_busAddress;
-  DBusConnection* m_connection = nullptr;
+  std::unique_ptr<BusSocket> m_bus;
   int m_timeoutMs;
   std::function<void()> m_busy;
   bool m_open = false;
@@ -107,8 +117,8 @@ class PlainClient {
   // The serials of the calls waiting, innermost last (a tick inside a wait
   // may make a call of its own), and answers taken off the connection for a
   // call further out.
-  std::vector<unsigned> m_waiting;
-  std::vector<DBusMessage*> m_arrived;
+  std::vector<std::uint32_t> m_waiting;
+  std::vector<wire::Message> m_arrived;
 };
 
 }  // namespace pel::dde

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <linux/capability.h>
@@ -436,12 +437,51 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
 }
 
-TEST(SaveProgram, LinksNeitherQtNorDisplayLibraries) {
+// Whether the programs are built with AddressSanitizer, whose allocator and
+// shadow memory make a program's resident set say nothing of what the
+// program itself holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
+// A document of tens of megabytes is held once: the reply is read into one
+// buffer and written from it, so save's peak resident set, as the kernel
+// counts it (time(1), a small parent of its own), is little more than the
+// text.
+TEST_F(SaveWithStandIn, ALargeDocumentIsHeldOnce) {
+  const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\r\n";
+  std::string text;
+  text.reserve(48000000);
+  while (text.size() + line.size() <= 48000000) text += line;
+  const std::string caption = dos(work + "/large.txt");
+  editor.setWindow(text, caption);
+  const std::string peakFile = work + "/peak";
+  const QStringList timed = {"-f", "%M", "-o", QString::fromStdString(peakFile),
+                             QString::fromStdString(programs + "/save.exe")};
+  SaveRun run = startProgram("/usr/bin/time", timed, work, env);
+  ASSERT_TRUE(run.ended(60000));
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(readFile(work + "/large.txt"), text + "\r\n");
+  const std::string measured = readFile(peakFile);
+  ASSERT_FALSE(measured.empty()) << "time(1) wrote the peak";
+  const long long peak = std::stoll(measured) * 1024;
+  EXPECT_GT(peak, static_cast<long long>(text.size())) << "the text is in memory once";
+  if (!kAddressSanitized) {
+    EXPECT_LE(peak, static_cast<long long>(text.size()) * 3 / 2)
+        << "save's peak " << peak << " bytes for a text of " << text.size();
+  }
+  RecordProperty("peak_bytes", std::to_string(peak));
+}
+
+TEST(SaveProgram, LinksNeitherQtNorDisplayNorBusLibraries) {
   pel::test::coreApp();
   const QString program = QString::fromStdString(pel::test::medium("save.exe"));
   const std::string needed = pel::test::run("ldd", {program}, QProcessEnvironment::systemEnvironment());
-  ASSERT_NE(needed.find("libdbus-1"), std::string::npos) << needed;
-  for (const char* library : {"libQt6", "libxcb", "libX11", "libEGL", "libGL"}) {
+  ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  // The link is spoken on the bus's socket by save itself (dde/bus_socket.h).
+  for (const char* library : {"libdbus-1", "libQt6", "libxcb", "libX11", "libEGL", "libGL"}) {
     EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
   }
 }
