@@ -92,7 +92,7 @@ void Editor::noteCut(const DocumentWindow* described) {
 
 bool Editor::receipt(const std::string& path) {
   if (DocumentWindow* w = m_lastContent ? openWindow(m_lastContent->window) : nullptr) {
-    if (w->caption() == path || pel::files::sameFile(w->caption(), path)) w->noteSaved(*m_lastContent->text);
+    if (w->caption() == path || pel::files::sameFile(w->caption(), path)) w->noteSaved(m_lastContent->text);
   }
   return m_saveOnClose.receipt(path);
 }
