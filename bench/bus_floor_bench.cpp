@@ -11,9 +11,9 @@
 // library, nothing checked or copied that the wire does not need (the
 // server writes its answer from the file's bytes as they are, the client
 // reads the body into one buffer of its size). What is left is what the
-// daemon and the kernel cost. bench/save.sh does not run this; the figures
-// and their commands are in docs/performance.md. FILE must be valid UTF-8
-// without NUL (the daemon checks both).
+// daemon and the kernel cost. bench/bus_floor.sh runs each pair of ends
+// beside `cp`. FILE must be valid UTF-8 without NUL (the daemon checks
+// both).
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>
