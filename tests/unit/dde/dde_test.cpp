@@ -903,6 +903,9 @@ TEST_P(LinkTest, TextsOverTheLimitAreRefusedAndTheLinkGoesOn) {
   items.set("Text1", "reply");
   items.set("Text2", "");
   items.set("Huge", QString(limit + 1, u'r'));
+  // Counted in bytes of UTF-8: two bytes a character here.
+  items.set("Wide", QString(limit / 2, QChar(0xE9)));
+  items.set("WideHuge", QString(limit / 2 - 1, QChar(0xE9)) + QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600"));
   auto server = serve(items);
   AnyClient& link = client();
   link.setTimeoutMs(kGuardMs);
@@ -936,6 +939,13 @@ TEST_P(LinkTest, TextsOverTheLimitAreRefusedAndTheLinkGoesOn) {
   }
   ASSERT_TRUE(link.open("Pelhost|Form2", "huge").ok());
   EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused) << "a reply over the limit is refused";
+  EXPECT_TRUE(stillServed());
+  ASSERT_TRUE(link.open("Pelhost|Form2", "wide").ok());
+  pel::Result<QString> wide = link.request();
+  ASSERT_TRUE(wide.ok()) << "a reply of non-ASCII text at the limit is answered: " << wide.error().detail;
+  EXPECT_TRUE(*wide == items.get("Wide"));
+  ASSERT_TRUE(link.open("Pelhost|Form2", "widehuge").ok());
+  EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused) << "a pair's four bytes pass the limit";
   EXPECT_TRUE(stillServed());
 
   // Any other caller: the server refuses, and one over the bus's own limit
