@@ -1,6 +1,7 @@
 #include "command_form.h"
 
 #include "dialogs/msgbox.h"
+#include "document_window.h"
 #include "ui/screen.h"
 
 namespace pelhost {
@@ -46,6 +47,7 @@ CommandForm::CommandForm(Editor& editor) : m_editor(editor) {
 CommandForm::~CommandForm() { m_editor.listen(static_cast<LinkListener*>(nullptr)); }
 
 void CommandForm::reply(const std::string& text) { m_replyBox.setText(text); }
+void CommandForm::replyTextOf(DocumentWindow& window) { m_replyBox.setTextOf(window.textBox()); }
 void CommandForm::cutNotice(const std::string& caption) { m_cutNotice.setText(caption); }
 void CommandForm::identityNotice(const std::string& identity) { m_identityNotice.setText(identity); }
 void CommandForm::roomNotice(int room) { m_roomNotice.setText(std::to_string(room)); }

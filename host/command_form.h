@@ -64,6 +64,7 @@ class CommandForm : private LinkListener {
   // What the editor tells the link (editor_listeners.h).
   std::optional<int> caller() const override;
   void reply(const std::string& text) override;
+  void replyTextOf(DocumentWindow& window) override;
   void cutNotice(const std::string& caption) override;
   void identityNotice(const std::string& identity) override;
   void roomNotice(int room) override;

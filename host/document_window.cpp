@@ -96,7 +96,7 @@ void DocumentWindow::load() {
     } else {
       loadFile();
     }
-    m_savedText = text();
+    m_savedText = std::make_shared<const std::string>(text());
   }
   m_host.loadEnded();
 }
@@ -117,9 +117,9 @@ void DocumentWindow::noteIdentity() {
   m_identity = identity ? pel::files::identityText(*identity) : std::string();
 }
 
-void DocumentWindow::noteSaved(const std::string& written) {
+void DocumentWindow::noteSaved(std::shared_ptr<const std::string> written) {
   noteIdentity();
-  m_savedText = written;
+  m_savedText = std::move(written);
   m_host.windowChanged(m_id);
 }
 

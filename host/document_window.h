@@ -7,6 +7,7 @@
 // in a window of its own.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,14 +43,15 @@ class DocumentWindow {
   void clearChanged() { m_changed = false; }
   // The text its file holds as far as the window knows (as loaded, or as
   // last saved); nothing for a window that came back from the journal,
-  // whose text no file holds.
-  const std::optional<std::string>& savedText() const { return m_savedText; }
+  // whose text no file holds (nullptr).
+  const std::string* savedText() const { return m_savedText.get(); }
   // The identity of its file as noted when it loaded it or after a save
   // receipt (files::identityText), "" when none was noted.
   const std::string& identity() const { return m_identity; }
   // A program has written `text` of this window to its file: the window
-  // notes the file's identity afresh.
-  void noteSaved(const std::string& text);
+  // notes the file's identity afresh, and keeps the text as its file's (the
+  // fetched buffer itself, shared).
+  void noteSaved(std::shared_ptr<const std::string> text);
   // Before show(): the window opens with a journal entry's caption and text
   // in place of a file, changed, as the window was when the editor ended.
   void restoreFrom(JournalEntry entry) { m_restored = std::move(entry); }
@@ -106,7 +108,7 @@ class DocumentWindow {
   std::string m_path;  // the path the load opens
   bool m_changed = false;  // pChanged
   bool m_cut = false;
-  std::optional<std::string> m_savedText;
+  std::shared_ptr<const std::string> m_savedText;
   std::string m_identity;
   std::optional<JournalEntry> m_restored;
   int m_lastUpdated = 0;   // LastUpdated, seconds since midnight

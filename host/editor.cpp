@@ -48,14 +48,21 @@ void Editor::newWindow(const Arrived&) {
 void Editor::sendContent(const Arrived& arrived) {
   // While a save on close is under way, its window is the one described.
   DocumentWindow* w = mostRecent(m_saveOnClose.window(arrived.caller));
-  const std::string text = w ? w->text() : std::string();
   if (w) {
-    m_contentFetched = SaveOnClose::Fetched{w->id(), text};
+    // One buffer of the text, shared by what the next command, the save
+    // under way and the receipt look at; the reply box takes the window's
+    // own text, unconverted.
+    m_contentFetched = SaveOnClose::Fetched{w->id(), std::make_shared<const std::string>(w->text())};
     m_lastContent = m_contentFetched;
     m_saveOnClose.contentFetched(*m_contentFetched, arrived.caller);
   }
   noteCut(w);
-  if (m_link) m_link->reply(text);
+  if (!m_link) return;
+  if (w) {
+    m_link->replyTextOf(*w);
+  } else {
+    m_link->reply(std::string());
+  }
 }
 
 // A name asked for right after a content command names the window whose
@@ -117,7 +124,7 @@ void Editor::closeSavedWindows() {
   for (const SaveOnClose::Fetched& saved : m_saveOnClose.takeSaved()) {
     DocumentWindow* w = openWindow(saved.window);
     // Gone already, or typed into since its text was fetched: it stays.
-    if (!w || w->text() != saved.text) continue;
+    if (!w || w->text() != *saved.text) continue;
     w->clearChanged();
     w->unload();
   }

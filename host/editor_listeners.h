@@ -9,6 +9,8 @@
 
 namespace pelhost {
 
+class DocumentWindow;
+
 // The command form's side of the editor.
 class LinkListener {
  public:
@@ -19,6 +21,9 @@ class LinkListener {
   virtual std::optional<int> caller() const = 0;
   // The answer to a content or name command (the reply box).
   virtual void reply(const std::string& text) = 0;
+  // The answer to a content command: the window's text as its box holds it,
+  // shared with the box rather than converted and copied.
+  virtual void replyTextOf(DocumentWindow& window) = 0;
   // After each content or name command: the caption of the window described
   // when its load cut its file at 32,767 bytes, else "" (item "text4"); and
   // the identity of that window's file as the window noted it

@@ -42,6 +42,7 @@
 // its own count of the steps, whatever saves began after it.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,10 +64,13 @@ class SaveOnClose {
     Confirmed,        // a receipt came: the next close timer tick closes its window
   };
 
-  // A window and the text of it that a program fetched to write.
+  // A window and the text of it that a program fetched to write. The text
+  // is the content command's answer, made once and never changed: the
+  // command that follows, the save under way and the receipt all hold the
+  // same bytes, so that a paste of many MB is not copied for each of them.
   struct Fetched {
     int window = 0;
-    std::string text;
+    std::shared_ptr<const std::string> text;
   };
 
   // A Yes for this window, once `save` has been started as process `program`.
@@ -208,7 +212,7 @@ class SaveOnClose {
     int program = 0;                        // the process id of the save program started
     std::optional<pel::ProcessWatch> store; // HandedOver: the pelstore that has it
     SaveProgress steps;                     // HandedOver: its own count of the steps
-    std::string text;                       // AwaitingReceipt, Confirmed: the text fetched
+    std::shared_ptr<const std::string> text;  // AwaitingReceipt, Confirmed: the text fetched
     std::optional<std::string> path;        // AwaitingReceipt: the path the receipt must name, if any
   };
 

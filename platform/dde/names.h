@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "dde/link_names.h"
@@ -36,17 +38,33 @@ inline std::optional<LinkTopic> parseLinkTopic(const QString& linkTopic) {
 }
 
 // How many bytes a text takes as UTF-8 on the bus (an unpaired surrogate
-// counted as three, more than it takes).
+// counted as three, more than it takes). A text of many MB is counted on
+// every request and poke of it: runs of ASCII are counted eight characters
+// at a time, everything else character by character.
 inline long long utf8Length(QStringView text) {
-  long long n = 0;
+  const char16_t* p = text.utf16();
   const qsizetype size = text.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = text[i].unicode();
+  constexpr std::uint64_t NotAscii = 0xFF80FF80FF80FF80ULL;  // per 16-bit character
+  long long n = 0;
+  qsizetype i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, p + i, sizeof a);
+      std::memcpy(&b, p + i + 4, sizeof b);
+      if (((a | b) & NotAscii) == 0) {
+        n += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const char16_t c = p[i++];
     if (c < 0x80) {
       n += 1;
     } else if (c < 0x800) {
       n += 2;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+    } else if (QChar::isHighSurrogate(c) && i < size && QChar::isLowSurrogate(p[i])) {
       n += 4;
       ++i;
     } else {

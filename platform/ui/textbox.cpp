@@ -46,6 +46,7 @@ void TextBox::setQText(const QString& text) {
 
 std::string TextBox::text() const { return qt::str(qtext()); }
 void TextBox::setText(std::string_view text) { setQText(qt::str(text)); }
+void TextBox::setTextOf(const TextBox& other) { setQText(other.qtext()); }
 
 void TextBox::setLocked(bool on) {
   m_locked = on;

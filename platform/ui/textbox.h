@@ -30,6 +30,10 @@ class TextBox : public Control, public LinkCarrier {
 
   std::string text() const override;
   void setText(std::string_view text) override;
+  // Sets the text another box holds, as that box holds it: the text is
+  // shared, not converted or copied (a paste of many MB costs nothing
+  // here). The change event fires as for setText.
+  void setTextOf(const TextBox& other);
 
   void setMultiLine(bool on) { m_multiLine = on; }
   void setVerticalScrollBar(bool on) { m_vScroll = on; }

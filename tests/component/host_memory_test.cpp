@@ -5,7 +5,8 @@
 // and still in use), not in time, so that a loaded machine changes nothing:
 // after a first round that fills what is made once (fonts, the style's
 // pictures, the text layout's caches), 300 further windows may leave less
-// than 2 KiB each behind.
+// than 2 KiB each behind. And a big paste fetched by the content command is
+// held once more, not once for each of the editor's parts that keep it.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,59 @@ TEST_F(HostMemory, WindowsOfTypedDocumentsLeaveNothingBehind) {
   std::printf("%lld bytes kept over %d windows\n", grown, Windows);
   EXPECT_LT(grown, Windows * 2048LL) << grown / Windows << " bytes kept a window (" << grown / 1024 << " KiB over "
                                      << Windows << " windows)";
+}
+
+// Whether the test is built with AddressSanitizer, whose allocator keeps
+// freed memory in quarantine: the counts then say nothing of what the editor
+// itself holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
+// The content command on a window of a 20 MB paste (non-ASCII in it, and the
+// code page's NUL carrier), then the name command after it and the receipt,
+// as save sends them: what the editor holds for the answer is one buffer of
+// the text's UTF-8 (shared by the command after it, the save under way, the
+// receipt and the window's note of what its file holds), and the reply box
+// shares the window's own text. Before, each kept a copy of its own: four
+// times the text.
+TEST_F(HostMemory, AContentReplyOfABigPasteHoldsTheTextOnce) {
+  if (kAddressSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+  std::string line = "Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac \xef\x9c\x80 the quick brown fox jumps over the lazy dog\r\n";
+  std::string paste;
+  paste.reserve(20'000'000 + line.size());
+  while (paste.size() < 20'000'000) paste += line;
+  const long long text = static_cast<long long>(paste.size());
+  DocumentWindow* w = editor->docs().at(1);
+  ASSERT_TRUE(w && w->isOpen());
+  const std::string path = w->caption();
+  w->textBox().setText(paste);
+  paste = std::string();
+  // The window's own text, as the box gives it, is made once by the window.
+  ASSERT_EQ(static_cast<long long>(w->text().size()), text);
+  settle();
+
+  const long long before = bytesInUse();
+  form->commandBox().setText("?GetActiveFormContents");
+  const long long content = bytesInUse() - before;
+  form->commandBox().setText("?GetFileName");
+  ASSERT_EQ(form->replyBox().text(), path);
+  const long long named = bytesInUse() - before;
+  form->receiptBox().setText(path);
+  ASSERT_TRUE(w->savedText() && static_cast<long long>(w->savedText()->size()) == text) << "the receipt noted the text";
+  const long long received = bytesInUse() - before;
+  std::printf("held: %lld bytes after the content command (%.2fx the text), %lld after the name command (%.2fx), "
+              "%lld after the receipt (%.2fx)\n",
+              content, double(content) / double(text), named, double(named) / double(text), received,
+              double(received) / double(text));
+  EXPECT_LT(content, text + text / 4) << "the content command's answer is held once";
+  EXPECT_LT(named, text + text / 4) << "the answer the receipt looks at is the same buffer";
+  EXPECT_LT(received, text + text / 4) << "the window notes the same buffer as its file's text";
+
+  form->commandBox().setText("?GetActiveFormContents");
+  EXPECT_TRUE(form->replyBox().text() == w->text()) << "the reply is the window's text";
 }
 
 }  // namespace

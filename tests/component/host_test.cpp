@@ -248,6 +248,48 @@ TEST_F(HostTest, ContentAndNameCommandsAnswerFromTheMostRecentWindow) {
   EXPECT_EQ(reply(), "first\r\ntext");
 }
 
+// The content command answers the window's text exactly as the window holds
+// it (the reply box shares it), whatever it is; each fetch of a changed text
+// changes the reply, and so arms the close timer, and a fetch of the same
+// text again does not. A save's receipt then notes that very text as the
+// file's: closing the window asks nothing.
+TEST_F(HostTest, TheContentReplyIsTheWindowsTextAsItHoldsIt) {
+  startEditor();
+  const std::string a = file("a.txt", "A");
+  poke(a);
+  struct Row {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"non-ASCII", "Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac"},
+      {"empty", ""},
+      {"the code page's NUL carrier", "a\xef\x9c\x80" "b"},
+      {"CR LF, a lone LF and a lone CR", "one\r\ntwo\nthree\rfour"},
+      {"a paste of a few MB", ""},
+  };
+  while (rows[4].text.size() < 3'000'000) rows[4].text += "a pasted line of text\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    slot(1)->textBox().setText(row.text);
+    form->closeTimer().setEnabled(false);
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_TRUE(reply() == row.text);
+    EXPECT_TRUE(form->closeTimer().enabled()) << "the reply changed";
+    form->closeTimer().setEnabled(false);
+    poke("?");
+    poke("?GetActiveFormContents");
+    EXPECT_FALSE(form->closeTimer().enabled()) << "the same text again changes nothing";
+    poke("?GetFileName");
+    EXPECT_EQ(reply(), a);
+    form->receiptBox().setText(a);
+    ASSERT_TRUE(slot(1)->savedText());
+    EXPECT_TRUE(*slot(1)->savedText() == row.text) << "the receipt notes the text fetched";
+  }
+  slot(1)->clearChanged();
+  EXPECT_FALSE(asksWhenClosed(1));
+}
+
 TEST_F(HostTest, ScanTiesGoToTheLowerSlotAndMidnightIsNeverChosen) {
   startEditor();
   poke(file("a.txt", "A"));

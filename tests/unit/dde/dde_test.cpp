@@ -903,6 +903,9 @@ TEST_P(LinkTest, TextsOverTheLimitAreRefusedAndTheLinkGoesOn) {
   items.set("Text1", "reply");
   items.set("Text2", "");
   items.set("Huge", QString(limit + 1, u'r'));
+  // Counted in bytes of UTF-8: two bytes a character here.
+  items.set("Wide", QString(limit / 2, QChar(0xE9)));
+  items.set("WideHuge", QString(limit / 2 - 1, QChar(0xE9)) + QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600"));
   auto server = serve(items);
   AnyClient& link = client();
   link.setTimeoutMs(kGuardMs);
@@ -936,6 +939,13 @@ TEST_P(LinkTest, TextsOverTheLimitAreRefusedAndTheLinkGoesOn) {
   }
   ASSERT_TRUE(link.open("Pelhost|Form2", "huge").ok());
   EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused) << "a reply over the limit is refused";
+  EXPECT_TRUE(stillServed());
+  ASSERT_TRUE(link.open("Pelhost|Form2", "wide").ok());
+  pel::Result<QString> wide = link.request();
+  ASSERT_TRUE(wide.ok()) << "a reply of non-ASCII text at the limit is answered: " << wide.error().detail;
+  EXPECT_TRUE(*wide == items.get("Wide"));
+  ASSERT_TRUE(link.open("Pelhost|Form2", "widehuge").ok());
+  EXPECT_EQ(link.request().number(), err::ForeignApplicationRefused) << "a pair's four bytes pass the limit";
   EXPECT_TRUE(stillServed());
 
   // Any other caller: the server refuses, and one over the bus's own limit
@@ -1046,6 +1056,37 @@ TEST(LinkTimeout, DefaultComesFromTheEnvironmentWhenValid) {
     setenv("PELMORA_LINK_TIMEOUT_MS", keep->c_str(), 1);
   } else {
     unsetenv("PELMORA_LINK_TIMEOUT_MS");
+  }
+}
+
+// The length a text takes on the bus is what the conversion to UTF-8 makes
+// of it, a lone surrogate (which the conversion makes one "?") counted as
+// three bytes, never less than it takes. ASCII is counted eight characters
+// at a time: runs cut anywhere by other characters, a pair across the end
+// of a run, a text that ends inside one.
+TEST(LinkNames, Utf8LengthIsTheLengthOfTheConversion) {
+  const QString pair = QString::fromUcs4(U"\U0001F600");
+  const QString lone = QString(QChar(0xD83D));
+  struct Row {
+    const char* name;
+    QString text;
+    int lone = 0;
+  } rows[] = {
+      {"empty", QString()},
+      {"ASCII, not a whole number of runs", QString(3 * 8 + 5, u'a')},
+      {"two-byte characters", QString(50, QChar(0xE9))},
+      {"three-byte characters and NUL carriers", QString(20, QChar(0xF700)) + QStringLiteral("x")},
+      {"one non-ASCII character in each run", QStringLiteral("abcdefg\u00e9abcdefgh\u20acabcdef\u00e9")},
+      {"a pair at the start", pair + QString(20, u'a')},
+      {"a pair across the end of a run", QString(7, u'a') + pair + QString(10, u'b')},
+      {"a pair that ends the text", QString(15, u'a') + pair},
+      {"a lone high surrogate before a run", QString(7, u'a') + lone + QString(9, u'b'), 1},
+      {"a lone high surrogate that ends the text", QString(16, u'a') + lone, 1},
+      {"a lone low surrogate", QString(10, u'a') + QChar(0xDE00) + QString(10, QChar(0x20AC)), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(pel::dde::utf8Length(row.text), row.text.toUtf8().size() + 2 * row.lone);
   }
 }
 
