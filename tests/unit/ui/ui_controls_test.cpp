@@ -66,7 +66,9 @@ void showForm(Form& form) {
 // (a file list's view holds a model of its names, a directory list's items).
 QListView* viewOf(const Control& c) {
   auto* view = qobject_cast<QListView*>(c.widget());
-  if (view) EXPECT_TRUE(pel::test::waitForList(view)) << "the folder was never read";
+  if (view) {
+    EXPECT_TRUE(pel::test::waitForList(view)) << "the folder was never read";
+  }
   return view;
 }
 
