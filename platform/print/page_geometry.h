@@ -1,8 +1,8 @@
 #pragma once
 // Internal to the layer: a page as a printer describes it, a size in whole
 // points and the margins of its printable area, and that area in the pixels
-// of a device, rounded as Qt's page layout rounds them, so that pages laid
-// out here break where Qt's would.
+// of a device, rounded as Qt's page layout rounds them (the margins to whole
+// points first), so that pages laid out here break where Qt's would.
 //
 //   PageGeometry a4{595, 842, 18, 18, 18, 18};
 //   a4.paintWidthPixels(1200)   // 9317

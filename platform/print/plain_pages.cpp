@@ -22,7 +22,9 @@ bool isAsciiWordCharacter(char16_t c) {
 bool PlainPages::plainCharacter(char16_t c) { return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x0300); }
 
 PlainPages::PlainPages(std::u16string text, std::u16string title, const FontFile& face, const FaceMetrics& metrics)
-    : m_text(std::move(text)), m_title(std::move(title)), m_face(&face), m_metrics(&metrics) {}
+    : m_text(std::move(text)), m_title(std::move(title)), m_face(&face), m_metrics(&metrics), m_advances(0x300) {
+  for (char16_t c = 0; c < 0x300; ++c) m_advances[c] = plainCharacter(c) ? metrics.advance(face.glyph(c)) : 0;
+}
 
 std::optional<PlainPages> PlainPages::make(std::u16string text, std::u16string title, const FontFile& face,
                                            const FaceMetrics& metrics, double width, double height, double dpi) {
@@ -66,7 +68,7 @@ PlainPages::Cursor PlainPages::cursorAt(std::size_t pos) const {
   return {pos, end};
 }
 
-double PlainPages::advanceOf(char16_t c) const { return m_metrics->advance(m_face->glyph(c)); }
+double PlainPages::advanceOf(char16_t c) const { return c < 0x300 ? m_advances[c] : m_metrics->advance(m_face->glyph(c)); }
 
 double PlainPages::widthOf(std::u16string_view text) const {
   double w = 0;

@@ -60,6 +60,8 @@ class PlainPages {
   double m_tabStop = 1;
   int m_linesPerPage = 1;
   std::vector<Cursor> m_pageStarts;
+  // The advance of each plain character (all below U+0300), measured once.
+  std::vector<double> m_advances;
 };
 
 }  // namespace pel::print

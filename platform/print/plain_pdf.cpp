@@ -42,13 +42,22 @@ PlainPdf::PlainPdf(const FontFile& face, std::string_view fallbackName, double p
       m_left(page.left),
       m_top(page.height - page.top),
       m_pageWidth(page.width),
-      m_pageHeight(page.height) {
+      m_pageHeight(page.height),
+      m_glyphs(0x300, -1),
+      m_drawn(0x300, false) {
   // A name object: printable characters other than the delimiters.
   const std::string& name = face.postScriptName().empty() ? std::string(fallbackName) : face.postScriptName();
   for (const char c : name) {
     if (c > 0x20 && c < 0x7f && std::strchr("()<>[]{}/%#", c) == nullptr) m_fontName += c;
   }
   if (m_fontName.empty()) m_fontName = "Font";
+}
+
+std::uint16_t PlainPdf::glyphOf(char16_t c) {
+  if (c >= m_glyphs.size()) return m_face->glyph(c);
+  int& g = m_glyphs[c];
+  if (g < 0) g = m_face->glyph(c);
+  return static_cast<std::uint16_t>(g);
 }
 
 void PlainPdf::beginPage() { m_content = "BT\n/F1 " + num(m_size) + " Tf\n"; }
@@ -67,8 +76,12 @@ void PlainPdf::draw(double x, double y, std::u16string_view text) {
     }
   };
   for (const char16_t c : text) {
-    const std::uint16_t g = m_face->glyph(c);
-    m_used.emplace(g, c);
+    const std::uint16_t g = glyphOf(c);
+    // The first character drawn with a glyph is the one it stands for.
+    if (c >= m_glyphs.size() || !m_drawn[c]) {
+      if (c < m_glyphs.size()) m_drawn[c] = true;
+      m_used.try_emplace(g, c);
+    }
     put(static_cast<unsigned char>(g >> 8));
     put(static_cast<unsigned char>(g & 0xff));
   }

@@ -56,6 +56,10 @@ class PlainPdf {
   double m_top;
   double m_pageWidth;
   double m_pageHeight;
+  std::uint16_t glyphOf(char16_t c);
+
+  std::vector<int> m_glyphs;    // by character below U+0300: -1 until looked up
+  std::vector<bool> m_drawn;    // by character below U+0300: drawn already
   std::map<std::uint16_t, char16_t> m_used;
   std::string m_content;
   std::int64_t m_written = 0;

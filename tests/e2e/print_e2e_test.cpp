@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <thread>
 #include <memory>
@@ -216,6 +217,45 @@ TEST_F(PrintProcess, EveryCharacterReachesThePage) {
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     expected.push_back("Page 1 of 1");
     EXPECT_EQ(pageLines(pages[0]), expected) << c.name;
+    server.reset();
+  }
+}
+
+// Qt (and the layer's Qt part with it) is loaded only for pages the layer
+// does not lay out itself; the loader says which libraries the process
+// opened (LD_DEBUG=files, one file per process).
+TEST_F(PrintProcess, QtIsLoadedOnlyForTextTheLayerDoesNotLayOut) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  std::string wrapped = "Long:";
+  for (int i = 0; i < 30; ++i) wrapped += " word" + std::to_string(i);
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> answers;
+    bool qt;
+  };
+  const std::vector<Row> rows = {
+      {"Latin lines that fit", "Dear Sir,\r\n\tcaf\u00e9 (1) \\ 2\r\n", {kPrinter}, false},
+      {"Cancel", "Dear Sir,\r\n", {""}, false},
+      {"a line wrapped at a blank", wrapped + "\r\n", {kPrinter}, true},
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442\r\n", {kPrinter}, true},
+  };
+  int jobs = 0;
+  for (const Row& r : rows) {
+    withEditor(r.text, "C:\\LETTER.TXT");
+    const std::string trace = work + "/loaded-" + std::to_string(jobs) + std::to_string(r.qt);
+    EXPECT_EQ(runPrint(r.answers, "/usr/bin/env", {"LD_DEBUG=files", QString::fromStdString("LD_DEBUG_OUTPUT=" + trace)}), 0)
+        << r.name;
+    if (r.answers[0] == kPrinter) {
+      EXPECT_TRUE(cups.waitForCompletedJobs(kPrinter, ++jobs)) << r.name;
+    }
+    std::string loaded;
+    for (const auto& f : std::filesystem::directory_iterator(work)) {
+      if (f.path().string().starts_with(trace + ".")) loaded += readFile(f.path().string());
+    }
+    ASSERT_NE(loaded.find("libcups"), std::string::npos) << r.name << ": the trace was read";
+    EXPECT_EQ(loaded.find("pel_print_qt.so") != std::string::npos, r.qt) << r.name;
+    EXPECT_EQ(loaded.find("file=libQt6Gui") != std::string::npos, r.qt) << r.name;
     server.reset();
   }
 }
