@@ -83,6 +83,9 @@ Printed fileFailed(Printed result, const JobFile& file, const std::string& folde
 }  // namespace
 
 void findFaceAhead(const ui::Font& font) {
+  // A person's dialog is Qt's, and so are its pages: the face is looked for
+  // only when the answer seam answers the dialog.
+  if (!uiscript::scripted()) return;
   if (!faceAhead()) faceAhead() = std::make_unique<WindowFace>(font.name, font.bold);
 }
 
