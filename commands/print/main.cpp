@@ -12,9 +12,9 @@
 #include "print_form.h"
 
 int main(int argc, char** argv) {
-  // The pages need the window's face only after the fetch and the list of
-  // printers: the font configuration is read meanwhile.
-  pel::print::findFaceAhead(print::kWindowFont);
+  // The printers and the window's face are needed only after the fetch:
+  // they are asked for meanwhile.
+  pel::print::startAhead(print::kWindowFont);
   pel::app::Application app(argc, argv, "print", "print");
   print::PrintForm form1;
   // Every path of the load event ends the process.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/application.h"
+#include "print/ahead.h"
 #include "os/uiscript.h"
 #include "print/cups_job.h"
 #include "print/cups_printers.h"
@@ -14,18 +15,12 @@
 #include "print/plain_pdf.h"
 #include "print/qt_part.h"
 #include "print/server_watch.h"
-#include "print/window_face.h"
 
 namespace pel::print {
 namespace {
 
 // The resolution the pages are laid out in, Qt's PDF writer's.
 constexpr double kDpi = 1200;
-
-std::unique_ptr<WindowFace>& faceAhead() {
-  static std::unique_ptr<WindowFace> face;
-  return face;
-}
 
 Printed serverMute() {
   Printed p;
@@ -82,24 +77,23 @@ Printed fileFailed(Printed result, const JobFile& file, const std::string& folde
 
 }  // namespace
 
-void findFaceAhead(const ui::Font& font) {
-  // A person's dialog is Qt's, and so are its pages: the face is looked for
-  // only when the answer seam answers the dialog.
-  if (!uiscript::scripted()) return;
-  if (!faceAhead()) faceAhead() = std::make_unique<WindowFace>(font.name, font.bold);
+void startAhead(const ui::Font& font) {
+  // A person's dialog is Qt's, and so are its pages and its printers: they
+  // are asked for ahead only when the answer seam answers the dialog.
+  if (uiscript::scripted()) Ahead::start(font);
 }
 
 Printed printDocument(const Document& document, const ConfirmPages& confirm) {
   // Only a dialog answered by the answer seam needs no Qt; a person's
   // dialog is Qt's, and so are its pages.
   if (!uiscript::scripted()) return printWithQtPart(document, confirm, std::nullopt);
-  findFaceAhead(document.font);
+  Ahead::start(document.font);
 
   ServerWatch& watch = ServerWatch::instance();
-  std::optional<Printers> printers;
-  {
+  std::unique_ptr<Printers> printers = Ahead::printers();
+  if (!printers) {
     const ServerWatch::Guard guard;
-    printers.emplace();
+    printers = std::make_unique<Printers>();
   }
   if (watch.mute()) return serverMute();
   if (printers->names().empty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
@@ -118,7 +112,7 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
   if (watch.mute()) return serverMute();
 
   // The pages, where the layer can lay them out as Qt would.
-  const FontFile* face = faceAhead()->file();
+  const FontFile* face = Ahead::face();
   const std::optional<std::u16string> text = utf16(document.text);
   const std::optional<std::u16string> title = utf16(document.title);
   if (!defaults || !face || !text || !title) return printWithQtPart(document, confirm, answer);
@@ -143,7 +137,7 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
   const std::string folder = JobFile::folder();
   JobFile file;
   if (!file.open()) return fileFailed(result, file, folder, "no file for the pages could be made in " + folder);
-  PlainPdf pdf(*face, faceAhead()->family(), document.font.points, defaults->page, kDpi);
+  PlainPdf pdf(*face, Ahead::faceFamily(), document.font.points, defaults->page, kDpi);
   for (int n = 1; n <= pages->count(); ++n) {
     pdf.beginPage();
     pages->pieces(n, [&pdf](double x, double y, std::u16string_view piece) { pdf.draw(x, y, piece); });

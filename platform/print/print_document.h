@@ -53,10 +53,11 @@
 
 namespace pel::print {
 
-// Starts finding the window's face (the font configuration is read on a
-// thread of its own) while the program does what comes before the pages;
-// nothing when the dialog is a person's (Qt lays out its pages).
-void findFaceAhead(const ui::Font& font);
+// Starts asking for the window's face (the font configuration is read) and
+// the printers, each on a thread of its own, while the program does what
+// comes before the pages (print/ahead.h); nothing when the dialog is a
+// person's (Qt's part does it all then).
+void startAhead(const ui::Font& font);
 
 Printed printDocument(const Document& document, const ConfirmPages& confirm = {});
 
