@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
 #include <arpa/inet.h>
 #include <atomic>
@@ -256,6 +257,47 @@ TEST_F(PrintProcess, QtIsLoadedOnlyForTextTheLayerDoesNotLayOut) {
     ASSERT_NE(loaded.find("libcups"), std::string::npos) << r.name << ": the trace was read";
     EXPECT_EQ(loaded.find("pel_print_qt.so") != std::string::npos, r.qt) << r.name;
     EXPECT_EQ(loaded.find("file=libQt6Gui") != std::string::npos, r.qt) << r.name;
+    server.reset();
+  }
+}
+
+// A copy of print.exe with no Qt part beside it or in an install folder
+// its start.ini names: plain text prints all the same; text that needs Qt
+// is a box that says so, status 1, nothing printed.
+TEST_F(PrintProcess, WithoutItsQtPartPrintSaysSoForTextThatNeedsIt) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  const std::string alone = work + "/alone";
+  root.makeFolder(alone);
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(pel::test::medium("print.exe")),
+                          QString::fromStdString(alone + "/print.exe")));
+  struct Row {
+    const char* name;
+    std::string text;
+    int code;
+  };
+  const std::vector<Row> rows = {
+      {"Latin", "Dear Sir,\r\n", 0},
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442\r\n", 1},
+  };
+  for (const Row& r : rows) {
+    writeFile(work + "/ui.log", "");
+    withEditor(r.text, "C:\\A.TXT");
+    pel::test::writeUiScript(work + "/answers", {kPrinter});
+    pel::test::TestProcess print;
+    ASSERT_TRUE(print.start(alone + "/print.exe", {}, work, env));
+    ASSERT_TRUE(print.ended()) << r.name;
+    EXPECT_EQ(print.exitCode(), r.code) << r.name;
+    const std::vector<pel::test::LoggedBox> shown = boxes();
+    if (r.code == 0) {
+      EXPECT_TRUE(shown.empty()) << r.name;
+      EXPECT_TRUE(cups.waitForCompletedJobs(kPrinter, 1)) << r.name;
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << r.name;
+      EXPECT_TRUE(shown[0].text.starts_with("print could not print C:\\A.TXT: its print dialog could not be loaded ("))
+          << shown[0].text;
+      EXPECT_EQ(shown[0].buttons, 16);
+      EXPECT_EQ(cups.jobs(kPrinter, "all"), 1) << r.name << ": nothing more printed";
+    }
     server.reset();
   }
 }
