@@ -1,5 +1,5 @@
 # Writes tests/fuzz/corpus/font_file/tiny_mono.ttf, the seed of the font_file fuzz target: a
-# TrueType font of 736 bytes (space, A-Z, a-z and e acute, empty outlines, fixed pitch).
+# TrueType font of 732 bytes (space, A-Z, a-z and e acute, empty outlines, fixed pitch).
 #   python3 tests/fuzz/tiny_font.py tests/fuzz/corpus/font_file/tiny_mono.ttf
 import struct, sys
 upem = 1000
