@@ -4,7 +4,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
