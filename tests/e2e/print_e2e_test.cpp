@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -737,8 +738,17 @@ TEST_F(PrintProcess, TheQuestionOnARealDisplayTakesNoByDefault) {
   ASSERT_FALSE(dialog.empty()) << "the print dialog shows";
   xdo.run({"windowfocus", "--sync", QString::fromStdString(dialog)});
   xdo.run({"key", "Return"});
-  const std::string box = xdo.windowNamed("^print$", 300);
+  // The question's title is "print"; xdotool matches names without regard to
+  // case, so the dialog's window, "Print", is told from it by its id.
+  std::string box;
+  for (int i = 0; i < 300 && box.empty(); ++i) {
+    for (const std::string& id : split(xdo.run({"search", "--onlyvisible", "--name", "^print$"}), '\n')) {
+      if (!id.empty() && id != dialog) box = id;
+    }
+    if (box.empty()) QThread::msleep(100);
+  }
   ASSERT_FALSE(box.empty()) << "the question shows";
+  EXPECT_TRUE(xdo.visibleWindow("^Print$") == box) << "the print dialog is gone when the question shows";
   xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
   xdo.run({"key", "Return"});
   ASSERT_TRUE(print.ended());
