@@ -7,6 +7,8 @@
 #      over the link, the pages laid out, the PDF written and checked, the job
 #      handed over), the print dialog answered by the answer seam, against
 #      `lp -d` of the same text as a file (target: median ratio <= 3)
+#      and which libraries that print loads (no Qt on this path: the pages
+#      are the print layer's own, the dialog's Qt part is not loaded)
 #   2. print of a single word of 20 MB up to the question before its 2,946
 #      pages (fetched from a stand-in editor that answers at once, the pages
 #      laid out and counted, the question declined): target under 10 s
@@ -115,6 +117,15 @@ q = ours["median"] / base["median"]
 print(f"print: median {ours['median']*1000:.1f} ms (mean {ours['mean']*1000:.1f}); "
       f"lp: median {base['median']*1000:.1f} ms (mean {base['mean']*1000:.1f}); "
       f"ratio {q:.2f} (target <= 3) {'ok' if q <= 3 else 'MISSED'}")
+PY
+
+echo pelq >"$work/answers"
+LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loaded" "$print"
+python3 - "$work"/loaded.* <<'PY'
+import re, sys
+names = sorted({m.group(1).rsplit('/', 1)[-1] for f in sys.argv[1:] for m in re.finditer(r"file=(\S+) \[0\];", open(f).read())})
+qt = [n for n in names if n.startswith('libQt6') or n.startswith('pel_print_qt')]
+print(f"print loaded {len(names)} libraries; Qt among them: {', '.join(qt) if qt else 'none'}")
 PY
 
 echo "== the pages of a single word of 20 MB"

@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-fuzz
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
-all=(codepage dospath shell dispatch load uninstall_log wire)
+all=(codepage dospath shell dispatch load uninstall_log wire font_file)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${PELMORA_FUZZ_JOBS:-$(nproc)}

@@ -21,8 +21,12 @@
 
 #include "app/box.h"
 #include "app/link_control.h"
+#include "ui/types.h"
 
 namespace print {
+
+// The font of the document window's text box.
+inline const pel::ui::Font kWindowFont{"Courier New", 9.75, false};
 
 // A job of more pages than this is printed only when the user says so.
 inline constexpr int AskAbovePages = 500;

@@ -4,13 +4,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/application.h"
 #include "os/uiscript.h"
+#include "print/dialog_answer.h"
 #include "print/server_watch.h"
 #include "ui/fonts_ahead.h"
 
@@ -19,38 +19,28 @@ namespace {
 
 const char* const kTitle = "Print";
 
-// The answer "file:<host path>" chooses Print to File, to that file.
-const char* const kToFile = "file:";
-
-std::optional<QString> scriptedPrinter(const QStringList& printers) {
-  while (std::optional<std::string> line = uiscript::takeAnswer()) {
-    if (line->empty()) return std::nullopt;
-    if (line->starts_with(kToFile)) return QString::fromStdString(*line);
-    // A name that is no printer's is passed over, as a person would choose
-    // again.
-    const QString name = QString::fromStdString(*line);
-    if (printers.contains(name)) return name;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::unique_ptr<QPrinter> askToPrint(const QStringList& printers, const QString& docName) {
+std::unique_ptr<QPrinter> askToPrint(const QStringList& printers, const QString& docName,
+                                     const std::optional<std::string>& answer) {
   std::unique_ptr<QPrinter> printer;
   bool chosen = false;
-  if (uiscript::scripted()) {
-    if (std::optional<QString> name = scriptedPrinter(printers)) {
-      if (name->startsWith(QLatin1String(kToFile))) {
+  std::vector<std::string> names;
+  for (const QString& p : printers) names.push_back(p.toStdString());
+  if (answer || uiscript::scripted()) {
+    const std::optional<std::string> given = answer ? answer : scriptedAnswer(names);
+    if (given) {
+      const QString name = QString::fromStdString(*given);
+      if (given->starts_with(ToFile)) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(name->mid(static_cast<qsizetype>(std::strlen(kToFile))));
+        printer->setOutputFileName(name.mid(static_cast<qsizetype>(ToFile.size())));
         chosen = true;
       } else {
         // That printer with its settings, from the server; the default
         // printer is never looked up.
         const ServerWatch::Guard guard;
-        printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(*name), QPrinter::HighResolution);
+        printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
         chosen = !ServerWatch::instance().mute();
       }
     }
@@ -80,16 +70,12 @@ std::unique_ptr<QPrinter> askToPrint(const QStringList& printers, const QString&
              !ServerWatch::instance().mute();
   }
   const std::string program = app::Application::exists() ? app::Application::instance().program() : std::string();
-  std::string answer;
+  std::string chosenAs;
   if (chosen) {
-    answer = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName().toStdString()
+    chosenAs = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName().toStdString()
                                                              : printer->printerName().toStdString();
   }
-  uiscript::log({{"kind", std::string("printdialog")},
-                 {"program", program},
-                 {"title", std::string(kTitle)},
-                 {"printers", printers.join(u'|').toStdString()},
-                 {"answer", answer}});
+  logDialog(program, names, chosenAs);
   if (!chosen) return nullptr;
   printer->setDocName(docName);
   return printer;

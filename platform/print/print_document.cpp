@@ -1,27 +1,26 @@
 #include "print/print_document.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <algorithm>
 #include <memory>
+#include <optional>
 
-#include "print/checked_output.h"
+#include "app/application.h"
+#include "print/ahead.h"
+#include "os/uiscript.h"
 #include "print/cups_job.h"
-#include "print/print_dialog.h"
+#include "print/cups_printers.h"
+#include "print/dialog_answer.h"
+#include "print/face_metrics.h"
+#include "print/job_file.h"
+#include "print/plain_pages.h"
+#include "print/plain_pdf.h"
+#include "print/qt_part.h"
 #include "print/server_watch.h"
-#include "print/text_pages.h"
-#include "print/text_pdf.h"
-#include "ui/fonts_ahead.h"
-#include "ui/qt_convert.h"
 
 namespace pel::print {
 namespace {
+
+// The resolution the pages are laid out in, Qt's PDF writer's.
+constexpr double kDpi = 1200;
 
 Printed serverMute() {
   Printed p;
@@ -30,174 +29,130 @@ Printed serverMute() {
   return p;
 }
 
-// A file of the job that could not be made or written: NoRoom for a full
-// disk, naming `folder`, else Failed with what the file system said.
-void fileFailed(Printed& result, bool noRoom, const std::string& folder, const std::string& path,
-                const std::string& why) {
-  if (noRoom) {
+// UTF-8 as UTF-16, none for bytes that are not UTF-8 (Qt then shows them
+// as it does).
+std::optional<std::u16string> utf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    char32_t c = 0;
+    std::size_t n = 0;
+    if (b < 0x80) { c = b; n = 1; }
+    else if ((b & 0xe0) == 0xc0) { c = b & 0x1f; n = 2; }
+    else if ((b & 0xf0) == 0xe0) { c = b & 0x0f; n = 3; }
+    else if ((b & 0xf8) == 0xf0) { c = b & 0x07; n = 4; }
+    else return std::nullopt;
+    if (i + n > s.size()) return std::nullopt;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xc0) != 0x80) return std::nullopt;
+      c = (c << 6) | (t & 0x3f);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return std::nullopt;
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += n;
+  }
+  return out;
+}
+
+// A file of the job that could not be made or written.
+Printed fileFailed(Printed result, const JobFile& file, const std::string& folder, const std::string& what) {
+  if (file.noRoom()) {
     result.outcome = Outcome::NoRoom;
     result.reason = folder;
   } else {
     result.outcome = Outcome::Failed;
-    result.reason = "the pages could not be written to " + path + " (" + why + ")";
+    result.reason = what;
   }
   result.pages = 0;
-}
-
-bool noRoomIn(const QFileDevice& file) { return file.error() == QFileDevice::ResourceError; }
-
-// Pages `first` to `last` written by the layer's own PDF writer, when it can
-// draw all of their text in the font's face (text_pdf.h); false, with
-// nothing written, when Qt's engine is to draw them.
-bool writeOwnPdf(const QPdfWriter& writer, const TextPages& pages, int first, int last, QIODevice& out) {
-  const std::unique_ptr<TextPdf> pdf = TextPdf::make(pages.font(), writer.pageLayout(), writer.logicalDpiY());
-  if (!pdf || !pdf->canDraw(pages.text()) || !pdf->canDraw(pages.caption()) ||
-      !pdf->canDraw(u"Page 0123456789 of")) {
-    return false;
-  }
-  for (int n = first; n <= last; ++n) {
-    pdf->beginPage();
-    pages.pieces(n, [&pdf](double x, double y, QStringView text) { pdf->draw(x, y, text); });
-    pdf->endPage(out);
-  }
-  pdf->finish(out, writer.title(), writer.creator());
-  return true;
-}
-
-// The pages of the range chosen in the dialog (all of them when none was),
-// written as a PDF to `file`, every write checked. True when the file holds
-// them all; otherwise `result` says why.
-bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& file, const std::string& folder,
-              const ConfirmPages& confirm, Printed& result) {
-  ui::waitForFonts();
-  CheckedOutput out(file);
-  QPdfWriter writer(&out);
-  writer.setPageLayout(printer.pageLayout());
-  writer.setTitle(ui::qt::str(document.title));
-  writer.setCreator(QStringLiteral("Pelmora print"));
-  const TextPages pages(ui::qt::str(document.text), ui::qt::str(document.title), ui::qt::font(document.font),
-                        writer);
-  result.documentPages = pages.count();
-  int first = 1;
-  int last = pages.count();
-  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-    first = std::max(1, printer.fromPage());
-    last = std::min(last, std::max(first, printer.toPage()));
-  }
-  if (first > last) {
-    result.outcome = Outcome::Failed;
-    result.reason = "the pages chosen are not in the document, which has " + std::to_string(pages.count());
-    return false;
-  }
-  if (confirm && !confirm(pages.count(), last - first + 1)) {
-    result.outcome = Outcome::Declined;
-    return false;
-  }
-  const std::string path = file.fileName().toStdString();
-  if (writeOwnPdf(writer, pages, first, last, out)) {
-    if (!out.finish()) {
-      fileFailed(result, out.noRoom(), folder, path, out.reason());
-      return false;
-    }
-    result.pages = last - first + 1;
-    return true;
-  }
-  QPainter painter;
-  if (!painter.begin(&writer)) {
-    fileFailed(result, false, folder, path, "the PDF writer could not start");
-    return false;
-  }
-  for (int n = first; n <= last; ++n) {
-    if (n > first) writer.newPage();
-    pages.paint(painter, n);
-  }
-  const bool ended = painter.end();
-  if (!out.finish()) {
-    fileFailed(result, out.noRoom(), folder, path, out.reason());
-    return false;
-  }
-  if (!ended) {
-    fileFailed(result, false, folder, path, "the PDF writer could not finish");
-    return false;
-  }
-  result.pages = last - first + 1;
-  return true;
-}
-
-std::vector<std::pair<std::string, std::string>> jobOptions(const QPrinter& printer) {
-  std::vector<std::pair<std::string, std::string>> options;
-  if (printer.copyCount() > 1) {
-    options.emplace_back("copies", std::to_string(printer.copyCount()));
-    options.emplace_back("collate", printer.collateCopies() ? "true" : "false");
-  }
-  switch (printer.duplex()) {
-    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
-    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
-    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
-    case QPrinter::DuplexAuto: break;
-  }
-  return options;
+  return result;
 }
 
 }  // namespace
 
+void startAhead(const ui::Font& font) {
+  // A person's dialog is Qt's, and so are its pages and its printers: they
+  // are asked for ahead only when the answer seam answers the dialog.
+  if (uiscript::scripted()) Ahead::start(font);
+}
+
 Printed printDocument(const Document& document, const ConfirmPages& confirm) {
+  // Only a dialog answered by the answer seam needs no Qt; a person's
+  // dialog is Qt's, and so are its pages.
+  if (!uiscript::scripted()) return printWithQtPart(document, confirm, std::nullopt);
+  Ahead::start(document.font);
+
   ServerWatch& watch = ServerWatch::instance();
-  QStringList printers;
+  std::unique_ptr<Printers> printers = Ahead::printers();
+  if (!printers) {
+    const ServerWatch::Guard guard;
+    printers = std::make_unique<Printers>();
+  }
+  if (watch.mute()) return serverMute();
+  if (printers->names().empty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
+  const std::string program = app::Application::exists() ? app::Application::instance().program() : "print";
+  const std::optional<std::string> answer = scriptedAnswer(printers->names());
+  if (!answer) {
+    logDialog(program, printers->names(), "");
+    return {Outcome::Cancelled, {}, 0, 0, {}};
+  }
+  if (answer->starts_with(ToFile)) return printWithQtPart(document, confirm, answer);
+  std::optional<PrinterDefaults> defaults;
   {
     const ServerWatch::Guard guard;
-    printers = QPrinterInfo::availablePrinterNames();
+    defaults = printers->defaults(*answer);
   }
   if (watch.mute()) return serverMute();
-  if (printers.isEmpty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
-  // The dialog offers the document's last name for Print to File
-  // ("letter.pdf"); the job itself is titled with the whole caption.
-  const std::size_t cut = document.title.find_last_of("\\/:");
-  const std::unique_ptr<QPrinter> printer = askToPrint(
-      printers, ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)));
-  if (watch.mute()) return serverMute();
-  if (!printer) return {Outcome::Cancelled, {}, 0, 0, {}};
+
+  // The pages, where the layer can lay them out as Qt would.
+  const FontFile* face = Ahead::face();
+  const std::optional<std::u16string> text = utf16(document.text);
+  const std::optional<std::u16string> title = utf16(document.title);
+  if (!defaults || !face || !text || !title) return printWithQtPart(document, confirm, answer);
+  const FaceMetrics metrics(*face, document.font.points, kDpi);
+  std::optional<PlainPages> pages = PlainPages::make(*text, *title, *face, metrics, defaults->page.paintWidthPixels(kDpi),
+                                                     defaults->page.paintHeightPixels(kDpi), kDpi);
+  for (const char16_t c : std::u16string_view(u"Page 0123456789 of")) {
+    if (face->glyph(c) == 0) pages.reset();
+  }
+  if (!pages) return printWithQtPart(document, confirm, answer);
+  logDialog(program, printers->names(), *answer);
 
   Printed result;
-  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-    // Print to File: the file appears whole, or keeps what it held.
-    const QString name = printer->outputFileName();
-    result.printer = name.toStdString();
-    const std::string folder = QFileInfo(name).absolutePath().toStdString();
-    QSaveFile file(name);
-    // A file the user may write in a folder that takes no new file is
-    // written in place, as before.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-      fileFailed(result, noRoomIn(file), folder, result.printer, file.errorString().toStdString());
-      return result;
-    }
-    if (!writePdf(*printer, document, file, folder, confirm, result)) {
-      file.cancelWriting();
-      return result;
-    }
-    if (!file.commit()) {
-      fileFailed(result, noRoomIn(file), folder, result.printer, file.errorString().toStdString());
-      return result;
-    }
-    result.outcome = Outcome::Printed;
+  result.printer = *answer;
+  result.documentPages = pages->count();
+  if (confirm && !confirm(pages->count(), pages->count())) {
+    result.outcome = Outcome::Declined;
     return result;
   }
-  result.printer = printer->printerName().toStdString();
   // The job's file is private to the user and goes when the job has been
   // handed over.
-  const std::string folder = QDir::tempPath().toStdString();
-  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pelmora-print-XXXXXX.pdf"));
-  if (!file.open()) {
-    fileFailed(result, noRoomIn(file), folder, folder, file.errorString().toStdString());
-    if (result.outcome == Outcome::Failed) result.reason = "no file for the pages could be made in " + folder;
-    return result;
+  const std::string folder = JobFile::folder();
+  JobFile file;
+  if (!file.open()) return fileFailed(result, file, folder, "no file for the pages could be made in " + folder);
+  PlainPdf pdf(*face, Ahead::faceFamily(), document.font.points, defaults->page, kDpi);
+  for (int n = 1; n <= pages->count(); ++n) {
+    pdf.beginPage();
+    pages->pieces(n, [&pdf](double x, double y, std::u16string_view piece) { pdf.draw(x, y, piece); });
+    pdf.endPage(file);
   }
-  if (!writePdf(*printer, document, file, folder, confirm, result)) return result;
+  pdf.finish(file, *title, u"Pelmora print");
+  if (!file.finish()) {
+    return fileFailed(result, file, folder,
+                      "the pages could not be written to " + file.path() + " (" + file.reason() + ")");
+  }
+  result.pages = pages->count();
   CupsJob job;
   {
     const ServerWatch::Guard guard;
-    job = submitToCups(result.printer, file.fileName().toStdString(), document.title, jobOptions(*printer));
+    job = submitToCups(result.printer, file.path(), document.title, defaults->options);
   }
   if (watch.mute()) return serverMute();
   if (job.id == 0) {

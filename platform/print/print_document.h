@@ -32,6 +32,14 @@
 // seconds, at any of these steps, is given up on (server_watch.h):
 // ServerMute, naming the server; nothing is printed.
 //
+// The program loads no Qt for this: the pages of a document of plain text
+// (Latin, a line that fits or one long word) in the window's face are laid
+// out and written by the layer itself (plain_pages.h, plain_pdf.h) and the
+// job and the printers are asked of libcups. The print dialog, and the
+// pages of any other text, are Qt's (Qt Print Support and Widgets), in the
+// layer's Qt part: a shared library of the install medium, loaded only then
+// (qt_part.h).
+//
 // Under PELMORA_UI_SCRIPT the dialog is not shown: it takes the next answer
 // of the script, the name of the printer to print on (with the printer's own
 // defaults); an empty line, or none left, is Cancel; a name that is no
@@ -41,37 +49,15 @@
 //   {"kind":"printdialog","program":"print","title":"Print","printers":"a|b",
 //    "answer":"a"}            (the answer "" after Cancel)
 
-#include <functional>
-#include <string>
-
-#include "ui/types.h"
+#include "print/printed.h"
 
 namespace pel::print {
 
-struct Document {
-  std::string text;
-  std::string title;
-  ui::Font font;
-};
-
-enum class Outcome { Printed, Cancelled, NoPrinter, Declined, NoRoom, ServerMute, Failed };
-
-struct Printed {
-  Outcome outcome = Outcome::Failed;
-  // The printer chosen (or the file, for Print to File).
-  std::string printer;
-  // The pages sent.
-  int pages = 0;
-  // The pages the document fills.
-  int documentPages = 0;
-  // Why it failed, in the words of CUPS or of the file system; for NoRoom,
-  // the folder that has no room; for ServerMute, the server.
-  std::string reason;
-};
-
-// Asked with the pages the document fills and those the job would print,
-// before anything is written: whether to go on.
-using ConfirmPages = std::function<bool(int documentPages, int jobPages)>;
+// Starts asking for the window's face (the font configuration is read) and
+// the printers, each on a thread of its own, while the program does what
+// comes before the pages (print/ahead.h); nothing when the dialog is a
+// person's (Qt's part does it all then).
+void startAhead(const ui::Font& font);
 
 Printed printDocument(const Document& document, const ConfirmPages& confirm = {});
 

@@ -1,9 +1,9 @@
 #pragma once
-// Internal to the layer: a PDF of pages of text in one TrueType font, written
-// by the layer itself. The pages of a document are lines of text in the
-// window's one font at places the page layout has settled, and Qt's PDF
-// engine writes each glyph of them with a position of its own, most of a
-// short job's time; here a printed line is one text operator.
+// Internal to the layer's Qt part: the layer's own PDF writer (plain_pdf.h)
+// for pages Qt's text layout has laid out (text_pages.h), in the face Qt
+// shows the window's font in. Qt's PDF engine writes each glyph with a
+// position of its own, most of a short job's time; here a printed line is
+// one text operator.
 //
 //   std::unique_ptr<TextPdf> pdf = TextPdf::make(font, writer.pageLayout(), dpi);
 //   if (pdf && pdf->canDraw(text)) {
@@ -12,22 +12,22 @@
 //     pdf->finish(out, title, creator);
 //   }
 //
-// The font's file is embedded whole, once (the face the window shows, as the
-// desktop's font configuration finds it; a TrueType file only). Text is drawn
-// glyph by glyph without shaping, so only characters whose glyphs need none
-// are drawn here (Latin and its neighbours up to the combining marks, and
-// the ellipsis of a cut caption); for any other text the caller uses Qt's
-// engine. Places are in the device's pixels from the top left of the page's
-// printable area, as a painter on the PDF writer takes them.
+// The face's file is the one the desktop's font configuration has for its
+// family and style whose header table is the face's (a TrueType file only).
+// Only characters whose glyphs need no shaping are drawn here (Latin and its
+// neighbours up to the combining marks, and the ellipsis of a cut caption);
+// for any other text the caller uses Qt's engine. Places are in the
+// device's pixels from the top left of the page's printable area, as a
+// painter on the PDF writer takes them.
 
-#include <QByteArray>
 #include <QFont>
 #include <QPageLayout>
-#include <QRawFont>
 #include <QStringView>
-#include <map>
 #include <memory>
-#include <vector>
+#include <optional>
+
+#include "print/font_file.h"
+#include "print/plain_pdf.h"
 
 class QIODevice;
 
@@ -41,9 +41,9 @@ class TextPdf {
 
   // Whether every character of `text` can be drawn here (tabs and line
   // ends are the caller's: it draws the pieces between them).
-  bool canDraw(QStringView text);
+  bool canDraw(QStringView text) const;
 
-  void beginPage();
+  void beginPage() { m_pdf->beginPage(); }
   // Draws `text` (no tab, canDraw) with its baseline's left end at (x, y).
   void draw(double x, double y, QStringView text);
   // Writes the page to `out`.
@@ -55,32 +55,9 @@ class TextPdf {
 
  private:
   TextPdf() = default;
-  // The file's header, once.
-  void start(QIODevice& out);
-  // The number of a new object, written later.
-  int reserve();
-  // Starts object `number` here.
-  void object(QIODevice& out, int number);
-  void write(QIODevice& out, const QByteArray& bytes);
-  quint16 glyphOf(char16_t c);
 
-  QRawFont m_raw;
-  QByteArray m_fontFile;
-  QByteArray m_fontName;
-  double m_size = 10;        // points
-  double m_scale = 1;        // points a pixel of the device
-  double m_left = 0;         // the printable area's top left, in points from the page's bottom left
-  double m_top = 0;
-  double m_pageWidth = 0;    // points
-  double m_pageHeight = 0;
-  int m_unitsPerEm = 1000;
-  int m_bbox[4] = {0, 0, 0, 0};  // in the font's units
-  std::vector<int> m_glyphs;     // by UTF-16 code unit: -1 unknown, 0 none
-  std::map<quint16, char16_t> m_used;
-  QByteArray m_content;
-  qint64 m_written = 0;
-  std::vector<qint64> m_offsets;  // by object number - 1
-  std::vector<int> m_pages;       // the page objects
+  std::optional<FontFile> m_face;
+  std::optional<PlainPdf> m_pdf;
 };
 
 }  // namespace pel::print

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
+#include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <thread>
 #include <memory>
@@ -216,6 +219,86 @@ TEST_F(PrintProcess, EveryCharacterReachesThePage) {
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     expected.push_back("Page 1 of 1");
     EXPECT_EQ(pageLines(pages[0]), expected) << c.name;
+    server.reset();
+  }
+}
+
+// Qt (and the layer's Qt part with it) is loaded only for pages the layer
+// does not lay out itself; the loader says which libraries the process
+// opened (LD_DEBUG=files, one file per process).
+TEST_F(PrintProcess, QtIsLoadedOnlyForTextTheLayerDoesNotLayOut) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  std::string wrapped = "Long:";
+  for (int i = 0; i < 30; ++i) wrapped += " word" + std::to_string(i);
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> answers;
+    bool qt;
+  };
+  const std::vector<Row> rows = {
+      {"Latin lines that fit", "Dear Sir,\r\n\tcaf\u00e9 (1) \\ 2\r\n", {kPrinter}, false},
+      {"Cancel", "Dear Sir,\r\n", {""}, false},
+      {"a line wrapped at a blank", wrapped + "\r\n", {kPrinter}, true},
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442\r\n", {kPrinter}, true},
+  };
+  int jobs = 0;
+  for (const Row& r : rows) {
+    withEditor(r.text, "C:\\LETTER.TXT");
+    const std::string trace = work + "/loaded-" + std::to_string(jobs) + std::to_string(r.qt);
+    EXPECT_EQ(runPrint(r.answers, "/usr/bin/env", {"LD_DEBUG=files", QString::fromStdString("LD_DEBUG_OUTPUT=" + trace)}), 0)
+        << r.name;
+    if (r.answers[0] == kPrinter) {
+      EXPECT_TRUE(cups.waitForCompletedJobs(kPrinter, ++jobs)) << r.name;
+    }
+    std::string loaded;
+    for (const auto& f : std::filesystem::directory_iterator(work)) {
+      if (f.path().string().starts_with(trace + ".")) loaded += readFile(f.path().string());
+    }
+    ASSERT_NE(loaded.find("libcups"), std::string::npos) << r.name << ": the trace was read";
+    EXPECT_EQ(loaded.find("pel_print_qt.so") != std::string::npos, r.qt) << r.name;
+    EXPECT_EQ(loaded.find("file=libQt6Gui") != std::string::npos, r.qt) << r.name;
+    server.reset();
+  }
+}
+
+// A copy of print.exe with no Qt part beside it or in an install folder
+// its start.ini names: plain text prints all the same; text that needs Qt
+// is a box that says so, status 1, nothing printed.
+TEST_F(PrintProcess, WithoutItsQtPartPrintSaysSoForTextThatNeedsIt) {
+  ASSERT_TRUE(cups.addPrinter(kPrinter));
+  const std::string alone = work + "/alone";
+  root.makeFolder(alone);
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(pel::test::medium("print.exe")),
+                          QString::fromStdString(alone + "/print.exe")));
+  struct Row {
+    const char* name;
+    std::string text;
+    int code;
+  };
+  const std::vector<Row> rows = {
+      {"Latin", "Dear Sir,\r\n", 0},
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442\r\n", 1},
+  };
+  for (const Row& r : rows) {
+    writeFile(work + "/ui.log", "");
+    withEditor(r.text, "C:\\A.TXT");
+    pel::test::writeUiScript(work + "/answers", {kPrinter});
+    pel::test::TestProcess print;
+    ASSERT_TRUE(print.start(alone + "/print.exe", {}, work, env));
+    ASSERT_TRUE(print.ended()) << r.name;
+    EXPECT_EQ(print.exitCode(), r.code) << r.name;
+    const std::vector<pel::test::LoggedBox> shown = boxes();
+    if (r.code == 0) {
+      EXPECT_TRUE(shown.empty()) << r.name;
+      EXPECT_TRUE(cups.waitForCompletedJobs(kPrinter, 1)) << r.name;
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << r.name;
+      EXPECT_TRUE(shown[0].text.starts_with("print could not print C:\\A.TXT: its print dialog could not be loaded ("))
+          << shown[0].text;
+      EXPECT_EQ(shown[0].buttons, 16);
+      EXPECT_EQ(cups.jobs(kPrinter, "all"), 1) << r.name << ": nothing more printed";
+    }
     server.reset();
   }
 }
@@ -655,8 +738,17 @@ TEST_F(PrintProcess, TheQuestionOnARealDisplayTakesNoByDefault) {
   ASSERT_FALSE(dialog.empty()) << "the print dialog shows";
   xdo.run({"windowfocus", "--sync", QString::fromStdString(dialog)});
   xdo.run({"key", "Return"});
-  const std::string box = xdo.windowNamed("^print$", 300);
+  // The question's title is "print"; xdotool matches names without regard to
+  // case, so the dialog's window, "Print", is told from it by its id.
+  std::string box;
+  for (int i = 0; i < 300 && box.empty(); ++i) {
+    for (const std::string& id : split(xdo.run({"search", "--onlyvisible", "--name", "^print$"}), '\n')) {
+      if (!id.empty() && id != dialog) box = id;
+    }
+    if (box.empty()) QThread::msleep(100);
+  }
   ASSERT_FALSE(box.empty()) << "the question shows";
+  EXPECT_TRUE(xdo.visibleWindow("^Print$") == box) << "the print dialog is gone when the question shows";
   xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
   xdo.run({"key", "Return"});
   ASSERT_TRUE(print.ended());

@@ -234,6 +234,15 @@ TEST_F(Package, HoldsTheSuiteStrippedWithWhatTheDesktopNeeds) {
         << program << " is stripped";
   }
   EXPECT_EQ(::access((p.tree + "/usr/bin/pelmora").c_str(), X_OK), 0);
+  // print's Qt part, loaded from beside it; what it links is the package's
+  // too (Qt Print Support is no longer linked by any program).
+  const std::string qtPart = p.medium + "/pel_print_qt.so";
+  EXPECT_TRUE(fs::is_regular_file(qtPart)) << "print's Qt part in the medium";
+  EXPECT_EQ(runCommand("readelf", {"-S", QString::fromStdString(qtPart)}).out.find(".debug_info"), std::string::npos)
+      << "print's Qt part is stripped";
+  for (const char* needed : {"libqt6printsupport6", "libcups2", "libfontconfig1"}) {
+    EXPECT_NE(depends.find(needed), std::string::npos) << needed << " in " << depends;
+  }
 
   // No maintainer scripts: removing the package removes its files and nothing else.
   std::set<std::string> members;

@@ -1,0 +1,28 @@
+#include "print/dialog_answer.h"
+
+#include <algorithm>
+
+#include "os/uiscript.h"
+
+namespace pel::print {
+
+std::optional<std::string> scriptedAnswer(const std::vector<std::string>& printers) {
+  while (std::optional<std::string> line = uiscript::takeAnswer()) {
+    if (line->empty()) return std::nullopt;
+    if (line->starts_with(ToFile)) return line;
+    if (std::find(printers.begin(), printers.end(), *line) != printers.end()) return line;
+  }
+  return std::nullopt;
+}
+
+void logDialog(const std::string& program, const std::vector<std::string>& printers, const std::string& answer) {
+  std::string list;
+  for (const std::string& p : printers) list += (list.empty() ? "" : "|") + p;
+  uiscript::log({{"kind", std::string("printdialog")},
+                 {"program", program},
+                 {"title", std::string("Print")},
+                 {"printers", list},
+                 {"answer", answer}});
+}
+
+}  // namespace pel::print

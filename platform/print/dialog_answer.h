@@ -1,0 +1,26 @@
+#pragma once
+// Internal to the layer: the print dialog's answer from the answer seam
+// (print_document.h tells the answers), and the dialog's log line.
+//
+//   std::optional<std::string> a = scriptedAnswer({"office", "lab"});   // "office", "file:/tmp/x.pdf"
+//   logDialog("print", {"office", "lab"}, "office");
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pel::print {
+
+// The answer "file:<host path>" chooses Print to File, to that file.
+inline constexpr std::string_view ToFile = "file:";
+
+// The next answer of the script that is a printer's name or Print to File
+// (a name that is no printer's is passed over, as a person would choose
+// again); none for an empty line or none left: Cancel.
+std::optional<std::string> scriptedAnswer(const std::vector<std::string>& printers);
+
+// The dialog's line in the log, once answered ("" after Cancel).
+void logDialog(const std::string& program, const std::vector<std::string>& printers, const std::string& answer);
+
+}  // namespace pel::print
