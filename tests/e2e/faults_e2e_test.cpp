@@ -314,13 +314,13 @@ class FaultsOnDisplay : public Faults {
   std::string ended(const std::string& name) { return readFile(records + "/" + name); }
 
   bool windowGone(const QString& name) {
-    return waitFor([&] { return xdo.run({"search", "--onlyvisible", "--name", name}).empty(); });
+    return waitFor([&] { return xdo.search({"--onlyvisible", "--name", name}).empty(); });
   }
   // Asks the window of that title to close as a window manager would, once,
   // and waits for the question. The window is looked up anew each time,
   // minimized or not.
   void closeRequest(const QString& title) {
-    const std::string ids = xdo.run({"search", "--name", title});
+    const std::string ids = xdo.search({"--name", title});
     for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts)) {
       EXPECT_TRUE(xdo.closeRequest(id)) << "the X server takes the close request for " << id.toStdString();
     }

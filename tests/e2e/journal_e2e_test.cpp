@@ -115,7 +115,7 @@ class Journal : public ::testing::Test {
   }
   // Asks every window of that name, shown or minimized, to close.
   void closeAll(const QString& name) {
-    const QString ids = QString::fromStdString(xdo.run({"search", "--name", name}));
+    const QString ids = QString::fromStdString(xdo.search({"--name", name}));
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) ASSERT_TRUE(xdo.closeRequest(id));
   }
   std::size_t questions() const {

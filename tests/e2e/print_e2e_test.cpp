@@ -742,7 +742,7 @@ TEST_F(PrintProcess, TheQuestionOnARealDisplayTakesNoByDefault) {
   // case, so the dialog's window, "Print", is told from it by its id.
   std::string box;
   for (int i = 0; i < 300 && box.empty(); ++i) {
-    for (const std::string& id : split(xdo.run({"search", "--onlyvisible", "--name", "^print$"}), '\n')) {
+    for (const std::string& id : split(xdo.search({"--onlyvisible", "--name", "^print$"}), '\n')) {
       if (!id.empty() && id != dialog) box = id;
     }
     if (box.empty()) QThread::msleep(100);

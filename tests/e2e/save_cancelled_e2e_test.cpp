@@ -146,7 +146,7 @@ TEST_F(SaveCancelledOnDisplay, WhileTheSaveDialogIsUpCtrlSAndCtrlPActOnBAndAStil
       << "save writes B: " << readFile(work + "/b.txt");
   EXPECT_NE(readFile(work + "/b.txt").find("beta"), std::string::npos) << readFile(work + "/b.txt");
   EXPECT_NE(readFile(work + "/b.txt").find('+'), std::string::npos) << "with what was typed into B";
-  const std::string dialogs = xdo.run({"search", "--onlyvisible", "--name", "^Store Under$"});
+  const std::string dialogs = xdo.search({"--onlyvisible", "--name", "^Store Under$"});
   EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), '\n'), 1) << "no second dialog for A: " << dialogs;
 
   focus(b);

@@ -103,7 +103,7 @@ class SaveCloseRace : public ::testing::Test {
   bool closeRequest(const std::string& hostPath) {
     const QString name = QString::fromStdString(hostPath.substr(hostPath.rfind('/') + 1) + "$");
     const std::size_t before = questions();
-    const QString ids = QString::fromStdString(xdo.run({"search", "--name", name}));
+    const QString ids = QString::fromStdString(xdo.search({"--name", name}));
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
       if (!xdo.closeRequest(id)) return false;
     }
@@ -111,7 +111,7 @@ class SaveCloseRace : public ::testing::Test {
   }
   bool windowGone(const std::string& hostPath) {
     const QString name = QString::fromStdString(hostPath.substr(hostPath.rfind('/') + 1) + "$");
-    return waitFor([&] { return xdo.run({"search", "--name", name}).empty(); });
+    return waitFor([&] { return xdo.search({"--name", name}).empty(); });
   }
 
   // Longer than the double-click time of Qt's platforms (400 ms by default).

@@ -45,7 +45,7 @@ class TwoSavesOnClose : public ::testing::Test {
   }
   // Every visible window whose name matches the pattern, now.
   std::vector<std::string> visibleWindows(const QString& pattern) {
-    std::istringstream ids(xdo.run({"search", "--onlyvisible", "--name", pattern}));
+    std::istringstream ids(xdo.search({"--onlyvisible", "--name", pattern}));
     std::vector<std::string> out;
     for (std::string id; std::getline(ids, id);) {
       if (!id.empty()) out.push_back(id);

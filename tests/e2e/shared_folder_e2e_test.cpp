@@ -359,7 +359,7 @@ TEST_F(SharedFolder, TheShownSaveDialogRefusesAnotherUsersLink) {
   xdo.run({"type", "--delay", "20", QString::fromStdString(dos(sticky + "/report.txt"))});
   xdo.run({"key", "Return"});
   const auto shown = [&] {
-    return QString::fromStdString(xdo.run({"search", "--onlyvisible", "--name", "^Store Under$"}))
+    return QString::fromStdString(xdo.search({"--onlyvisible", "--name", "^Store Under$"}))
         .split('\n', Qt::SkipEmptyParts);
   };
   ASSERT_TRUE(pel::test::waitFor([&] { return shown().size() == 2; })) << "the dialog tells why, in a box";

@@ -431,7 +431,7 @@ class StoreOnDisplay : public StoreProcess {
   // shows within a while.
   std::string windowNamed(const QString& name, const std::string& besides = {}) {
     for (int i = 0; i < 100; ++i) {
-      const QStringList ids = QString::fromStdString(xdo.run({"search", "--onlyvisible", "--name", name}))
+      const QStringList ids = QString::fromStdString(xdo.search({"--onlyvisible", "--name", name}))
                                   .split('\n', Qt::SkipEmptyParts);
       for (const QString& id : ids) {
         if (id.toStdString() != besides) return id.toStdString();

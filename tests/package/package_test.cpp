@@ -405,7 +405,7 @@ class Unpacked_ : public Package {
     const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
     int n = 0;
     for (int waited = 0; waited < kGuardMs; waited += 100) {
-      n = static_cast<int>(QString::fromStdString(xdo.run({"search", "--name", pattern})).split('\n', Qt::SkipEmptyParts).size());
+      n = static_cast<int>(QString::fromStdString(xdo.search({"--name", pattern})).split('\n', Qt::SkipEmptyParts).size());
       if (n >= wanted) break;
       QThread::msleep(100);
     }

@@ -1,5 +1,6 @@
 #include "xdo.h"
 
+#include <QProcess>
 #include <QThread>
 
 #include "programs.h"
@@ -13,8 +14,23 @@ Xdo::Xdo(const QString& display) : m_env(QProcessEnvironment::systemEnvironment(
 
 std::string Xdo::run(const QStringList& args) const { return pel::test::run("xdotool", args, m_env); }
 
+std::string Xdo::search(const QStringList& args) const {
+  // A search that meets a vanished window ends with "X Error of failed
+  // request" (BadWindow) on stderr; one that finds nothing ends 1 silently.
+  constexpr int Attempts = 100;
+  for (int attempt = 1;; ++attempt) {
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    p.start("xdotool", QStringList{"search"} + args);
+    p.waitForFinished(10000);
+    const std::string found = p.readAllStandardOutput().toStdString();
+    const bool vanished = p.exitCode() != 0 && p.readAllStandardError().contains("X Error");
+    if (!vanished || attempt == Attempts) return found;
+  }
+}
+
 std::string Xdo::visibleWindow(const QString& pattern) const {
-  const std::string ids = run({"search", "--onlyvisible", "--name", pattern});
+  const std::string ids = search({"--onlyvisible", "--name", pattern});
   return ids.substr(0, ids.find('\n'));
 }
 
@@ -47,7 +63,7 @@ bool Xdo::closeRequestUntilGone(const QString& window, int guardMs) const {
   if (!closeRequest(window)) return false;
   return waitFor(
       [&] {
-        const QStringList ids = QString::fromStdString(run({"search", "--onlyvisible", "--name", "."})).split('\n');
+        const QStringList ids = QString::fromStdString(search({"--onlyvisible", "--name", "."})).split('\n');
         return !ids.contains(window);
       },
       guardMs);

@@ -21,6 +21,11 @@ class Xdo {
 
   // Runs xdotool with these arguments; what it printed.
   std::string run(const QStringList& args) const;
+  // `xdotool search` with these arguments: the ids it found, a line each. A
+  // window that goes while xdotool walks the tree makes it fail with an X
+  // error and print nothing; it then searches again, so that a window that
+  // shows all the time is never reported missing.
+  std::string search(const QStringList& args) const;
   // The first visible window whose name matches the pattern, now ("" when
   // none shows).
   std::string visibleWindow(const QString& pattern) const;
