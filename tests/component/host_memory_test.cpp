@@ -23,6 +23,7 @@
 #include "editor.h"
 #include "gui_support.h"
 #include "os/machine.h"
+#include "sanitized.h"
 #include "temp_root.h"
 #include "ui/control.h"
 
@@ -123,15 +124,6 @@ TEST_F(HostMemory, WindowsOfTypedDocumentsLeaveNothingBehind) {
                                      << Windows << " windows)";
 }
 
-// Whether the test is built with AddressSanitizer, whose allocator keeps
-// freed memory in quarantine: the counts then say nothing of what the editor
-// itself holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // The content command on a window of a 20 MB paste (non-ASCII in it, and the
 // code page's NUL carrier), then the name command after it and the receipt,
 // as save sends them: what the editor holds for the answer is one buffer of
@@ -140,7 +132,7 @@ constexpr bool kAddressSanitized = false;
 // shares the window's own text. Before, each kept a copy of its own: four
 // times the text.
 TEST_F(HostMemory, AContentReplyOfABigPasteHoldsTheTextOnce) {
-  if (kAddressSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+  if (pel::test::kAddressSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
   std::string line = "Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac \xef\x9c\x80 the quick brown fox jumps over the lazy dog\r\n";
   std::string paste;
   paste.reserve(20'000'000 + line.size());

@@ -36,6 +36,7 @@
 #include "private_bus.h"
 #include "program_env.h"
 #include "programs.h"
+#include "sanitized.h"
 #include "standin_editor.h"
 #include "temp_root.h"
 #include "wait_for.h"
@@ -437,15 +438,6 @@ TEST_F(SaveWithStandIn, AnEditorThatDoesNotAnswerInTimeIs286) {
   EXPECT_EQ(editor.calls(), std::vector<std::string>{"poke text2 ?"}) << "nothing more is sent";
 }
 
-// Whether the programs are built with AddressSanitizer, whose allocator and
-// shadow memory make a program's resident set say nothing of what the
-// program itself holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // A document of tens of megabytes is held once: the reply is read into one
 // buffer and written from it, so save's peak resident set, as the kernel
 // counts it (time(1), a small parent of its own), is little more than the
@@ -468,7 +460,7 @@ TEST_F(SaveWithStandIn, ALargeDocumentIsHeldOnce) {
   ASSERT_FALSE(measured.empty()) << "time(1) wrote the peak";
   const long long peak = std::stoll(measured) * 1024;
   EXPECT_GT(peak, static_cast<long long>(text.size())) << "the text is in memory once";
-  if (!kAddressSanitized) {
+  if (!pel::test::kAddressSanitized) {
     EXPECT_LE(peak, static_cast<long long>(text.size()) * 3 / 2)
         << "save's peak " << peak << " bytes for a text of " << text.size();
   }
