@@ -880,4 +880,46 @@ TEST_F(PersonsDialog, APersonsAnswerIsPrintedAsTheSeamsAndTheSameAsQtWould) {
   for (const QJsonObject& d : dialogs()) EXPECT_EQ(d["answer"].toString().toStdString(), kPrinter);
 }
 
+// What the layer does not lay out itself goes to Qt after a person's answer
+// too, and prints right: Cyrillic (Qt's engine, its shaping and fonts) and a
+// line wrapped at a blank (Qt's text layout).
+TEST_F(PersonsDialog, TextTheLayerDoesNotLayOutIsPrintedByQtAfterAPersonsAnswer) {
+  std::string longLine;
+  for (int i = 0; i < 40; ++i) longLine += "word" + std::to_string(i) + " ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string made;
+    std::vector<std::string> printed;  // lines of the page between caption and footer
+  };
+  const std::vector<Case> cases = {
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440\r\n", "qt-engine",
+       {"\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440"}},
+      {"a line wrapped at a blank", longLine + "\r\n", "qt-layout", {}},
+  };
+  int jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withEditor(c.text, "C:\\LETTER.TXT");
+    ASSERT_EQ(printAnswering(), 0);
+    ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, ++jobs));
+    ASSERT_FALSE(pagesMade().empty());
+    EXPECT_EQ(pagesMade().back(), c.made);
+    const std::vector<std::string> lines = pageLines(split(cups.pagesText(kPrinter), '\f').at(0));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "C:\\LETTER.TXT");
+    EXPECT_EQ(lines.back(), "Page 1 of 1");
+    const std::vector<std::string> body(lines.begin() + 1, lines.end() - 1);
+    if (!c.printed.empty()) {
+      EXPECT_EQ(body, c.printed);
+    } else {
+      std::string joined;
+      for (const std::string& l : body) joined += l + " ";
+      EXPECT_GT(body.size(), 1u) << "wrapped";
+      EXPECT_EQ(joined, longLine) << "every word once, whole, in order";
+    }
+    server.reset();
+  }
+}
+
 }  // namespace
