@@ -5,7 +5,8 @@
 # while the others are timed: each client ends once the server holds its job):
 #   1. print of a 32 KB document of the running editor's window (the fetch
 #      over the link, the pages laid out, the PDF written and checked, the job
-#      handed over), the print dialog answered by the answer seam, against
+#      handed over), the print dialog answered by the answer seam (the steps
+#      that print a person's answer of the printer's defaults too), against
 #      `lp -d` of the same text as a file (target: median ratio <= 3)
 #      and which libraries that print loads (no Qt on this path: the pages
 #      are the print layer's own, the dialog's Qt part is not loaded)

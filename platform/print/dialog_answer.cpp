@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/application.h"
 #include "os/uiscript.h"
 
 namespace pel::print {
@@ -23,6 +24,14 @@ void logDialog(const std::string& program, const std::vector<std::string>& print
                  {"title", std::string("Print")},
                  {"printers", list},
                  {"answer", answer}});
+}
+
+void logPages(int pages, PagesMadeBy made) {
+  const char* by = made == PagesMadeBy::Layer ? "layer" : made == PagesMadeBy::QtLayout ? "qt-layout" : "qt-engine";
+  uiscript::log({{"kind", std::string("printpages")},
+                 {"program", app::Application::exists() ? app::Application::instance().program() : std::string("print")},
+                 {"pages", static_cast<std::int64_t>(pages)},
+                 {"made", std::string(by)}});
 }
 
 }  // namespace pel::print

@@ -4,6 +4,7 @@
 //
 //   std::optional<std::string> a = scriptedAnswer({"office", "lab"});   // "office", "file:/tmp/x.pdf"
 //   logDialog("print", {"office", "lab"}, "office");
+//   logPages(3, PagesMadeBy::Layer);
 
 #include <optional>
 #include <string>
@@ -22,5 +23,15 @@ std::optional<std::string> scriptedAnswer(const std::vector<std::string>& printe
 
 // The dialog's line in the log, once answered ("" after Cancel).
 void logDialog(const std::string& program, const std::vector<std::string>& printers, const std::string& answer);
+
+// How the pages of a job were made: by the layer's own layout and PDF
+// writer, by Qt's text layout and the layer's writer, or by Qt's layout and
+// PDF engine.
+enum class PagesMadeBy { Layer, QtLayout, QtEngine };
+
+// The job's line in the log, once its file holds all its pages:
+//   {"kind":"printpages","program":"print","pages":3,"made":"layer"}
+// ("qt-layout", "qt-engine").
+void logPages(int pages, PagesMadeBy made);
 
 }  // namespace pel::print

@@ -75,58 +75,51 @@ Printed fileFailed(Printed result, const JobFile& file, const std::string& folde
   return result;
 }
 
-}  // namespace
+std::string programName() { return app::Application::exists() ? app::Application::instance().program() : "print"; }
 
-void startAhead(const ui::Font& font) {
-  // A person's dialog is Qt's, and so are its pages and its printers: they
-  // are asked for ahead only when the answer seam answers the dialog.
-  if (uiscript::scripted()) Ahead::start(font);
-}
-
-Printed printDocument(const Document& document, const ConfirmPages& confirm) {
-  // Only a dialog answered by the answer seam needs no Qt; a person's
-  // dialog is Qt's, and so are its pages.
-  if (!uiscript::scripted()) return printWithQtPart(document, confirm, std::nullopt);
-  Ahead::start(document.font);
-
+// The document printed on `printer` with that printer's defaults by the
+// layer's own steps, when they print it as Qt would; none to leave it to
+// the Qt part. `chosen`, a person's answer, must ask for that printer's
+// defaults and this page; `logAnswer`: the dialog's line is written here
+// (the answer seam's answer, which the Qt part has not seen).
+std::optional<Printed> printPlain(const Document& document, const ConfirmPages& confirm, const Printers& printers,
+                                  const std::string& printer, const PelPrintQtAnswer* chosen, bool logAnswer) {
   ServerWatch& watch = ServerWatch::instance();
-  std::unique_ptr<Printers> printers = Ahead::printers();
-  if (!printers) {
-    const ServerWatch::Guard guard;
-    printers = std::make_unique<Printers>();
-  }
-  if (watch.mute()) return serverMute();
-  if (printers->names().empty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
-  const std::string program = app::Application::exists() ? app::Application::instance().program() : "print";
-  const std::optional<std::string> answer = scriptedAnswer(printers->names());
-  if (!answer) {
-    logDialog(program, printers->names(), "");
-    return {Outcome::Cancelled, {}, 0, 0, {}};
-  }
-  if (answer->starts_with(ToFile)) return printWithQtPart(document, confirm, answer);
   std::optional<PrinterDefaults> defaults;
   {
     const ServerWatch::Guard guard;
-    defaults = printers->defaults(*answer);
+    defaults = printers.defaults(printer);
   }
   if (watch.mute()) return serverMute();
+  if (!defaults) return std::nullopt;
+  if (chosen) {
+    // Only the page Qt would print on: the printer's own, to the point.
+    const PageGeometry& page = defaults->page;
+    if (!chosen->asDefaults || chosen->file || chosen->copies != 1 || chosen->fromPage != 0 || chosen->toPage != 0 ||
+        chosen->pageWidth != page.width || chosen->pageHeight != page.height || chosen->left != page.left ||
+        chosen->top != page.top || chosen->right != page.right || chosen->bottom != page.bottom ||
+        chosen->paintWidthPixels != page.paintWidthPixels(kDpi) ||
+        chosen->paintHeightPixels != page.paintHeightPixels(kDpi)) {
+      return std::nullopt;
+    }
+  }
 
   // The pages, where the layer can lay them out as Qt would.
   const FontFile* face = Ahead::face();
   const std::optional<std::u16string> text = utf16(document.text);
   const std::optional<std::u16string> title = utf16(document.title);
-  if (!defaults || !face || !text || !title) return printWithQtPart(document, confirm, answer);
+  if (!face || !text || !title) return std::nullopt;
   const FaceMetrics metrics(*face, document.font.points, kDpi);
   std::optional<PlainPages> pages = PlainPages::make(*text, *title, *face, metrics, defaults->page.paintWidthPixels(kDpi),
                                                      defaults->page.paintHeightPixels(kDpi), kDpi);
   for (const char16_t c : std::u16string_view(u"Page 0123456789 of")) {
     if (face->glyph(c) == 0) pages.reset();
   }
-  if (!pages) return printWithQtPart(document, confirm, answer);
-  logDialog(program, printers->names(), *answer);
+  if (!pages) return std::nullopt;
+  if (logAnswer) logDialog(programName(), printers.names(), printer);
 
   Printed result;
-  result.printer = *answer;
+  result.printer = printer;
   result.documentPages = pages->count();
   if (confirm && !confirm(pages->count(), pages->count())) {
     result.outcome = Outcome::Declined;
@@ -149,6 +142,7 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
                       "the pages could not be written to " + file.path() + " (" + file.reason() + ")");
   }
   result.pages = pages->count();
+  logPages(result.pages, PagesMadeBy::Layer);
   CupsJob job;
   {
     const ServerWatch::Guard guard;
@@ -162,6 +156,43 @@ Printed printDocument(const Document& document, const ConfirmPages& confirm) {
   }
   result.outcome = Outcome::Printed;
   return result;
+}
+
+}  // namespace
+
+void startAhead(const ui::Font& font) { Ahead::start(font); }
+
+Printed printDocument(const Document& document, const ConfirmPages& confirm) {
+  Ahead::start(document.font);
+
+  ServerWatch& watch = ServerWatch::instance();
+  std::unique_ptr<Printers> printers = Ahead::printers();
+  if (!printers) {
+    const ServerWatch::Guard guard;
+    printers = std::make_unique<Printers>();
+  }
+  if (watch.mute()) return serverMute();
+  if (printers->names().empty()) return {Outcome::NoPrinter, {}, 0, 0, "no printer is set up"};
+  if (!uiscript::scripted()) {
+    // A person answers the dialog, which is Qt's; what they chose is printed
+    // by the same steps as the answer seam's answer, when they print it as
+    // Qt would.
+    const PrintAnswered answered = [&](const PelPrintQtAnswer& chosen) -> std::optional<Printed> {
+      if (!chosen.printer) return std::nullopt;
+      return printPlain(document, confirm, *printers, chosen.printer, &chosen, false);
+    };
+    return printWithQtPart(document, confirm, std::nullopt, answered);
+  }
+  const std::optional<std::string> answer = scriptedAnswer(printers->names());
+  if (!answer) {
+    logDialog(programName(), printers->names(), "");
+    return {Outcome::Cancelled, {}, 0, 0, {}};
+  }
+  if (answer->starts_with(ToFile)) return printWithQtPart(document, confirm, answer);
+  if (std::optional<Printed> printed = printPlain(document, confirm, *printers, *answer, nullptr, true)) {
+    return *printed;
+  }
+  return printWithQtPart(document, confirm, answer);
 }
 
 }  // namespace pel::print

@@ -38,7 +38,13 @@
 // job and the printers are asked of libcups. The print dialog, and the
 // pages of any other text, are Qt's (Qt Print Support and Widgets), in the
 // layer's Qt part: a shared library of the install medium, loaded only then
-// (qt_part.h).
+// (qt_part.h). After the dialog the same steps print, whoever answered it:
+// the Qt part hands a person's answer back, and when it is the printer's
+// defaults (one copy, all pages, one-sided, the printer's own page: what
+// the answer seam's answer gets) the layer prints it itself, as it prints
+// the seam's; any other answer the Qt part prints. The PDF is the same
+// either way. Under PELMORA_UI_LOG the job's line says which made the pages
+// (dialog_answer.h).
 //
 // Under PELMORA_UI_SCRIPT the dialog is not shown: it takes the next answer
 // of the script, the name of the printer to print on (with the printer's own
@@ -55,8 +61,7 @@ namespace pel::print {
 
 // Starts asking for the window's face (the font configuration is read) and
 // the printers, each on a thread of its own, while the program does what
-// comes before the pages (print/ahead.h); nothing when the dialog is a
-// person's (Qt's part does it all then).
+// comes before the pages (print/ahead.h), whoever answers the dialog.
 void startAhead(const ui::Font& font);
 
 Printed printDocument(const Document& document, const ConfirmPages& confirm = {});

@@ -1,10 +1,12 @@
 // The entry of the layer's Qt part (qt_part.h): the application with widgets
 // that the print dialog needs, made for the call, and the document printed
-// with Qt (qt_print_document.h).
+// with Qt (qt_print_document.h), or after a person's answer by the program
+// itself when it prints that answer as Qt would.
 
 #include <string>
 
 #include "dialogs/application.h"
+#include "print/person_answer.h"
 #include "print/qt_part.h"
 #include "print/qt_print_document.h"
 
@@ -23,7 +25,16 @@ extern "C" __attribute__((visibility("default"))) int pel_print_qt(const PelPrin
   };
   std::optional<std::string> answer;
   if (request->answer) answer = request->answer;
-  const pel::print::Printed p = pel::print::printWithQt(document, confirm, answer);
+  bool taken = false;
+  const pel::print::TakenByProgram byProgram = [request, &taken](const QPrinter& chosen) {
+    if (!request->answered) return false;
+    const pel::print::PersonsAnswer given(chosen);
+    taken = request->answered(request->context, &given.answer()) != 0;
+    return taken;
+  };
+  const pel::print::Printed p = pel::print::printWithQt(document, confirm, answer, byProgram);
+  // Printed by the program itself: its outcome is its own.
+  if (taken) return 0;
   request->done(request->context, static_cast<int>(p.outcome), p.printer.c_str(), p.pages, p.documentPages,
                 p.reason.c_str());
   return 0;

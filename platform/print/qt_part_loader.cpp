@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "app/application.h"
 #include "app/helper.h"
@@ -13,6 +14,7 @@ namespace {
 
 struct Call {
   const ConfirmPages* confirm;
+  const PrintAnswered* answered;
   Printed result;
   bool done = false;
 };
@@ -30,6 +32,16 @@ void doneOf(void* context, int outcome, const char* printer, int pages, int docu
   call.result.pages = pages;
   call.result.documentPages = documentPages;
   call.result.reason = reason ? reason : "";
+}
+
+int answeredOf(void* context, const PelPrintQtAnswer* answer) {
+  Call& call = *static_cast<Call*>(context);
+  if (!answer || !*call.answered || call.done) return 0;
+  std::optional<Printed> printed = (*call.answered)(*answer);
+  if (!printed) return 0;
+  call.result = std::move(*printed);
+  call.done = true;
+  return 1;
 }
 
 bool isFile(const std::string& path) {
@@ -61,7 +73,7 @@ Printed notLoaded(const std::string& why) {
 }  // namespace
 
 Printed printWithQtPart(const Document& document, const ConfirmPages& confirm,
-                        const std::optional<std::string>& answer) {
+                        const std::optional<std::string>& answer, const PrintAnswered& answered) {
   const std::string path = libraryPath();
   if (path.empty() || path[0] != '/') return notLoaded(path);
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -71,7 +83,7 @@ Printed printWithQtPart(const Document& document, const ConfirmPages& confirm,
   }
   const auto entry = reinterpret_cast<PelPrintQtEntry>(::dlsym(library, PEL_PRINT_QT_ENTRY));
   if (!entry) return notLoaded(path + ": no " PEL_PRINT_QT_ENTRY);
-  Call call{&confirm, {}, false};
+  Call call{&confirm, &answered, {}, false};
   const std::string program = app::Application::exists() ? app::Application::instance().program() : "print";
   const PelPrintQtRequest request{PEL_PRINT_QT_VERSION,
                                   program.c_str(),
@@ -84,6 +96,7 @@ Printed printWithQtPart(const Document& document, const ConfirmPages& confirm,
                                   answer ? answer->c_str() : nullptr,
                                   confirmOf,
                                   doneOf,
+                                  answeredOf,
                                   &call};
   // The library stays loaded: Qt's threads and handlers outlive the call.
   if (entry(&request) != 0 || !call.done) return notLoaded(path + ": the request was not understood");

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "os/uiscript.h"
 #include "print/checked_output.h"
 #include "print/cups_job.h"
+#include "print/dialog_answer.h"
 #include "print/print_dialog.h"
 #include "print/server_watch.h"
 #include "print/text_pages.h"
@@ -100,6 +102,7 @@ bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& fi
       return false;
     }
     result.pages = last - first + 1;
+    logPages(last - first + 1, PagesMadeBy::QtLayout);
     return true;
   }
   QPainter painter;
@@ -121,6 +124,7 @@ bool writePdf(const QPrinter& printer, const Document& document, QFileDevice& fi
     return false;
   }
   result.pages = last - first + 1;
+  logPages(last - first + 1, PagesMadeBy::QtEngine);
   return true;
 }
 
@@ -141,7 +145,8 @@ std::vector<std::pair<std::string, std::string>> jobOptions(const QPrinter& prin
 
 }  // namespace
 
-Printed printWithQt(const Document& document, const ConfirmPages& confirm, const std::optional<std::string>& answer) {
+Printed printWithQt(const Document& document, const ConfirmPages& confirm, const std::optional<std::string>& answer,
+                    const TakenByProgram& taken) {
   ServerWatch& watch = ServerWatch::instance();
   QStringList printers;
   {
@@ -157,6 +162,9 @@ Printed printWithQt(const Document& document, const ConfirmPages& confirm, const
       printers, ui::qt::str(cut == std::string::npos ? document.title : document.title.substr(cut + 1)), answer);
   if (watch.mute()) return serverMute();
   if (!printer) return {Outcome::Cancelled, {}, 0, 0, {}};
+  // A person's answer is printed by the program's own steps when they print
+  // it as Qt would.
+  if (!answer && !uiscript::scripted() && taken && taken(*printer)) return {Outcome::Printed, {}, 0, 0, {}};
 
   Printed result;
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {

@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -762,6 +764,162 @@ TEST_F(PrintProcess, TheQuestionOnARealDisplayTakesNoByDefault) {
   ASSERT_FALSE(logged.empty());
   EXPECT_EQ(logged.back()["answer"].toInt(), 7) << "No";
   EXPECT_EQ(cups.jobs(kPrinter, "all"), 0);
+}
+
+// As a person meets it: the desktop's print dialog on a real display,
+// answered with keys. A person's answer that is the printer's defaults is
+// printed by the same steps as the answer seam's (the layer's own pages);
+// the same document with two copies typed into the dialog goes to Qt's
+// layout. Both give the same PDF, byte for byte.
+class PersonsDialog : public PrintProcess {
+ protected:
+  void SetUp() override {
+    PrintProcess::SetUp();
+    if (IsSkipped()) return;
+    if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed";
+    xdo = std::make_unique<pel::test::Xdo>(x.display());
+    ASSERT_TRUE(cups.addPrinter(kPrinter));
+    ASSERT_TRUE(cups.setDefault(kPrinter));
+  }
+
+  // print.exe on the display, its dialog answered with Return on the
+  // default printer; with `copies`, that many typed into the dialog's
+  // Copies (its options shown first, Alt+O). Its status.
+  int printAnswering(int copies = 0) {
+    QProcessEnvironment e = env;
+    e.remove("PELMORA_UI_SCRIPT");
+    e.remove("QT_QPA_PLATFORM");
+    e.insert("DISPLAY", x.display());
+    pel::test::TestProcess print;
+    EXPECT_TRUE(print.start(pel::test::medium("print.exe"), {}, work, e));
+    const std::string dialog = xdo->windowNamed("^Print$", 200);  // a guard only
+    EXPECT_FALSE(dialog.empty()) << "the print dialog shows";
+    if (dialog.empty()) return -1;
+    const QString id = QString::fromStdString(dialog);
+    xdo->run({"windowfocus", "--sync", id});
+    if (copies > 0) {
+      const std::string closed = xdo->run({"getwindowgeometry", id});
+      xdo->run({"key", "alt+o"});
+      // The options show: the dialog grows (a guard only).
+      for (int i = 0; i < 200 && xdo->run({"getwindowgeometry", id}) == closed; ++i) QThread::msleep(20);
+      // From the Options button: Properties, the file's button, the tabs,
+      // the range, the page set, Copies.
+      for (int i = 0; i < 6; ++i) xdo->run({"key", "Tab"});
+      xdo->run({"type", QString::number(copies)});
+    }
+    xdo->run({"key", "Return"});
+    EXPECT_TRUE(print.ended()) << "print ends by itself";
+    EXPECT_FALSE(print.crashed());
+    return print.exitCode();
+  }
+
+  // How the pages of each job were made, as the log says.
+  std::vector<std::string> pagesMade() const {
+    std::vector<std::string> out;
+    for (const QJsonObject& o : pel::test::uiLogLinesOf(work + "/ui.log", "print")) {
+      if (o["kind"].toString() == "printpages") out.push_back(o["made"].toString().toStdString());
+    }
+    return out;
+  }
+
+  // The document of a job that waits in the server's spool (its queue
+  // stopped), as print handed it over.
+  std::string spooled(int job) const {
+    const std::string folder = cups.socket().toStdString();
+    const std::string spool = folder.substr(0, folder.rfind("/run/")) + "/spool/";
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d-001", job);
+    return readFile(spool + name);
+  }
+
+  // The server's own command on its printer (cupsdisable: the queue takes
+  // jobs and keeps them).
+  bool serverCommand(const QString& program) const {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("CUPS_SERVER", cups.socket());
+    p.setProcessEnvironment(e);
+    p.start(program, {QString::fromLatin1(kPrinter)});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
+
+  pel::test::XServer x;
+  std::unique_ptr<pel::test::Xdo> xdo;
+};
+
+TEST_F(PersonsDialog, APersonsAnswerIsPrintedAsTheSeamsAndTheSameAsQtWould) {
+  withEditor("Dear Sir,\r\nthe parcel came (twice).\r\nYours, E.\r\n", "C:\\LETTER.TXT");
+
+  ASSERT_EQ(printAnswering(), 0);
+  ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, 1));
+  EXPECT_EQ(pagesMade(), std::vector<std::string>{"layer"}) << "the layer's own pages, no Qt layout";
+  const std::vector<std::string> pages = split(cups.pagesText(kPrinter), '\f');
+  ASSERT_FALSE(pages.empty());
+  const std::vector<std::string> lines = pageLines(pages[0]);
+  ASSERT_EQ(lines.size(), 5u) << cups.pagesText(kPrinter);
+  EXPECT_EQ(lines[0], "C:\\LETTER.TXT");
+  EXPECT_EQ(lines[1], "Dear Sir,");
+  EXPECT_EQ(lines[2], "the parcel came (twice).");
+  EXPECT_EQ(lines[3], "Yours, E.");
+  EXPECT_EQ(lines[4], "Page 1 of 1");
+  ASSERT_EQ(dialogs().size(), 1u);
+  EXPECT_EQ(dialogs()[0]["answer"].toString().toStdString(), kPrinter);
+
+  // The same answer and then two copies, both kept in the spool.
+  ASSERT_TRUE(serverCommand("cupsdisable"));
+  ASSERT_EQ(printAnswering(), 0);
+  ASSERT_EQ(printAnswering(2), 0);
+  EXPECT_EQ(pagesMade(), (std::vector<std::string>{"layer", "layer", "qt-layout"})) << "two copies: Qt's layout";
+  EXPECT_EQ(cups.jobs(kPrinter, "not-completed"), 2);
+  const std::string byLayer = spooled(2);
+  const std::string byQt = spooled(3);
+  ASSERT_FALSE(byLayer.empty());
+  EXPECT_EQ(byQt.size(), byLayer.size());
+  EXPECT_TRUE(byQt == byLayer) << "the same PDF either way";
+  ASSERT_EQ(dialogs().size(), 3u);
+  for (const QJsonObject& d : dialogs()) EXPECT_EQ(d["answer"].toString().toStdString(), kPrinter);
+}
+
+// What the layer does not lay out itself goes to Qt after a person's answer
+// too, and prints right: Cyrillic (Qt's engine, its shaping and fonts) and a
+// line wrapped at a blank (Qt's text layout).
+TEST_F(PersonsDialog, TextTheLayerDoesNotLayOutIsPrintedByQtAfterAPersonsAnswer) {
+  std::string longLine;
+  for (int i = 0; i < 40; ++i) longLine += "word" + std::to_string(i) + " ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string made;
+    std::vector<std::string> printed;  // lines of the page between caption and footer
+  };
+  const std::vector<Case> cases = {
+      {"Cyrillic", "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440\r\n", "qt-engine",
+       {"\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440"}},
+      {"a line wrapped at a blank", longLine + "\r\n", "qt-layout", {}},
+  };
+  int jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withEditor(c.text, "C:\\LETTER.TXT");
+    ASSERT_EQ(printAnswering(), 0);
+    ASSERT_TRUE(cups.waitForCompletedJobs(kPrinter, ++jobs));
+    ASSERT_FALSE(pagesMade().empty());
+    EXPECT_EQ(pagesMade().back(), c.made);
+    const std::vector<std::string> lines = pageLines(split(cups.pagesText(kPrinter), '\f').at(0));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "C:\\LETTER.TXT");
+    EXPECT_EQ(lines.back(), "Page 1 of 1");
+    const std::vector<std::string> body(lines.begin() + 1, lines.end() - 1);
+    if (!c.printed.empty()) {
+      EXPECT_EQ(body, c.printed);
+    } else {
+      std::string joined;
+      for (const std::string& l : body) joined += l + " ";
+      EXPECT_GT(body.size(), 1u) << "wrapped";
+      EXPECT_EQ(joined, longLine) << "every word once, whole, in order";
+    }
+    server.reset();
+  }
 }
 
 }  // namespace
