@@ -35,6 +35,7 @@
 #include "program_env.h"
 #include "programs.h"
 #include "print_server.h"
+#include "sanitized.h"
 #include "standin_editor.h"
 #include "temp_root.h"
 #include "test_process.h"
@@ -687,15 +688,6 @@ TEST_F(PrintProcess, AJobOfMoreThan500PagesIsAskedFirstAndNoPrintsNothing) {
   EXPECT_EQ(pageLines(printed.back()).end()[-2], "Line 40000 of the report.");
 }
 
-// Whether the programs are built with AddressSanitizer, whose allocator keeps
-// freed memory in quarantine and adds shadow memory, so that a program's
-// resident set says nothing of what the program itself holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // A paste of a million short lines prints with the memory of a page or so,
 // not of the document: its peak resident set, as the kernel counts it (in an
 // optimised build; a sanitized one prints it all the same).
@@ -714,7 +706,7 @@ TEST_F(PrintProcess, AMillionLinesPrintInBoundedMemory) {
   const std::string measured = readFile(peak);
   ASSERT_FALSE(measured.empty()) << "time(1) wrote the peak";
   const long kilobytes = std::stol(measured);
-  if (!kAddressSanitized) {
+  if (!pel::test::kAddressSanitized) {
     EXPECT_LT(kilobytes, 150 * 1024) << "peak resident set of print, in KB";
   }
   RecordProperty("peak_kb", std::to_string(kilobytes));
