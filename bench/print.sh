@@ -111,12 +111,11 @@ hyperfine -N --warmup 3 --runs 60 --export-json "$work/print.json" \
   --prepare "sh -c 'echo pelq > $work/answers'" \
   -n lp "lp -d pelq $work/docs/doc.txt" -n print "$print" >/dev/null
 python3 - "$work/print.json" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-ours, base = r["print"], r["lp"]
-q = ours["median"] / base["median"]
-print(f"print: median {ours['median']*1000:.1f} ms (mean {ours['mean']*1000:.1f}); "
-      f"lp: median {base['median']*1000:.1f} ms (mean {base['mean']*1000:.1f}); "
+import statistics, sys
+from spread import hyperfine, ms
+t = hyperfine(sys.argv[1])
+q = statistics.median(t["print"]) / statistics.median(t["lp"])
+print(f"print: median {ms(t['print'], digits=1)}; lp: median {ms(t['lp'], digits=1)}; "
       f"ratio {q:.2f} (target <= 3) {'ok' if q <= 3 else 'MISSED'}")
 PY
 
