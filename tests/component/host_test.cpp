@@ -158,6 +158,19 @@ class HostTest : public ::testing::Test {
     chmod((work + "/save.exe").c_str(), 0755);
     unlink((work + "/pelstore.pid").c_str());
   }
+  // The editor with an untitled window A holding "hello" and the window B of
+  // b.txt ("B"), B the most recent; then A closed and Yes answered: its save
+  // on close runs through the stand-in save.exe that starts a pelstore.
+  void closeUntitledAWithYes() {
+    standInSaveWithStore();
+    startEditor();
+    poke("?");
+    poke("?IsFirstTime");
+    slot(1)->textBox().setText("hello");
+    later();
+    poke(file("b.txt", "B"));
+    yes(1);
+  }
   // The process id of the stand-in pelstore, once its save has written it.
   int standInStore() {
     std::string pid;
@@ -712,14 +725,7 @@ TEST_F(HostTest, AnUntitledSaveOnCloseGoesThroughThePelstoreItWasHandedTo) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    standInSaveWithStore();
-    startEditor();
-    poke("?");
-    poke("?IsFirstTime");
-    slot(1)->textBox().setText("hello");
-    later();
-    poke(file("b.txt", "B"));
-    yes(1);
+    closeUntitledAWithYes();
     using Stage = pelhost::SaveOnClose::Stage;
     const int aId = slot(1)->id();
     auto stage = [&] { return editor->saveOnClose().stageOf(aId); };
@@ -775,14 +781,7 @@ TEST_F(HostTest, AfterACancelledSaveDialogTheCommandsDescribeTheMostRecentWindow
   enum Over { StoreEnded, SaveEndedWithoutHandOver };
   for (Over over : {StoreEnded, SaveEndedWithoutHandOver}) {
     SCOPED_TRACE(over == StoreEnded ? "pelstore ended" : "save ended without handing over");
-    standInSaveWithStore();
-    startEditor();
-    poke("?");
-    poke("?IsFirstTime");
-    slot(1)->textBox().setText("hello");
-    later();
-    poke(file("b.txt", "B"));
-    yes(1);
+    closeUntitledAWithYes();
     const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
@@ -833,14 +832,7 @@ TEST_F(HostTest, AHandOverCountsOnlyFromTheSaveProgramForItsOwnChild) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    standInSaveWithStore();
-    startEditor();
-    poke("?");
-    poke("?IsFirstTime");
-    slot(1)->textBox().setText("hello");
-    later();
-    poke(file("b.txt", "B"));
-    yes(1);
+    closeUntitledAWithYes();
     const int save = *editor->saveOnClose().program();
     const int store = standInStore();
     caller = save;
