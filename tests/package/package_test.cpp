@@ -501,7 +501,7 @@ TEST_F(Unpacked_, TheBuildsProgramsUseTheBuildsHelperWithTheSuiteInstalled) {
   ASSERT_TRUE(open.start(PEL_MEDIUM_DIR "/open.exe", {}, root.host("drive_c"), env, withSuiteInstalled(p.medium)));
   const std::string box = xdo.windowNamed("^open$");
   ASSERT_FALSE(box.empty()) << "open's message shows";
-  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  const pid_t shownBy = xdo.pidOf(box);
   EXPECT_TRUE(fs::is_regular_file("/proc/" + std::to_string(shownBy) + "/root/usr/libexec/pelmora/pelmodal"))
       << "the installed suite is where the package puts it";
   // The same file, whichever way the mount namespaces name it.
@@ -597,7 +597,7 @@ TEST_F(Unpacked_, SetupFromTheReadOnlyMediumFillsTheStartMenuAndItsEntriesRunThe
   ASSERT_TRUE(open.start(p.medium + "/open.exe", {}, root.host("drive_c"), env));
   const std::string box = xdo.windowNamed("^open$");
   ASSERT_FALSE(box.empty()) << "open's message shows";
-  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  const pid_t shownBy = xdo.pidOf(box);
   EXPECT_EQ(exeOf(shownBy), p.medium + "/pelmodal");
   xdo.run({"windowfocus", "--sync", QString::fromStdString(box)});
   xdo.run({"key", "Return"});
@@ -656,7 +656,7 @@ TEST_F(Unpacked_, RootsSetupFromTheInstalledMediumLeavesItAsInstalled) {
   ASSERT_TRUE(open.start(startMenu + "/open.exe", {}, startMenu, env, mount));
   const std::string box = xdo.windowNamed("^open$");
   ASSERT_FALSE(box.empty()) << "open's notice shows";
-  const pid_t shownBy = static_cast<pid_t>(std::stol("0" + xdo.run({"getwindowpid", QString::fromStdString(box)})));
+  const pid_t shownBy = xdo.pidOf(box);
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(shownBy) + "/exe", p.medium + "/pelmodal", ec))
       << "the installed helper, not " << exeOf(shownBy);

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QThread>
+#include <cstdlib>
 
 #include "programs.h"
 #include "wait_for.h"
@@ -27,6 +28,10 @@ std::string Xdo::search(const QStringList& args) const {
     const bool vanished = p.exitCode() != 0 && p.readAllStandardError().contains("X Error");
     if (!vanished || attempt == Attempts) return found;
   }
+}
+
+int Xdo::pidOf(const std::string& window) const {
+  return std::atoi(run({"getwindowpid", QString::fromStdString(window)}).c_str());
 }
 
 std::string Xdo::visibleWindow(const QString& pattern) const {

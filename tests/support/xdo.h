@@ -26,6 +26,9 @@ class Xdo {
   // error and print nothing; it then searches again, so that a window that
   // shows all the time is never reported missing.
   std::string search(const QStringList& args) const;
+  // The process that shows the window (its id), as the window says; 0 when
+  // it does not say.
+  int pidOf(const std::string& window) const;
   // The first visible window whose name matches the pattern, now ("" when
   // none shows).
   std::string visibleWindow(const QString& pattern) const;
