@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "desk.h"
+#include "editor_desk_test.h"
 #include "editor_link.h"
 #include "file_bytes.h"
 #include "print_server.h"
@@ -27,22 +28,8 @@ using pel::test::Program;
 using pel::test::readFile;
 using pel::test::waitFor;
 
-class SaveCancelledOnDisplay : public ::testing::Test {
+class SaveCancelledOnDisplay : public pel::test::EditorDeskTest {
  protected:
-  void SetUp() override {
-    if (!desk.ready()) return;
-    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
-    ASSERT_TRUE(link->connected());
-    env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
-  }
-  void TearDown() override {
-    editor.reset();
-    link.reset();
-  }
-
-  static QString exactly(const std::string& name) {
-    return "^" + QRegularExpression::escape(QString::fromStdString(name)) + "$";
-  }
   void focus(const std::string& window) { clicks.focus(window); }
   void clickInto(const std::string& window) { clicks.clickInto(window); }
 
@@ -75,15 +62,8 @@ class SaveCancelledOnDisplay : public ::testing::Test {
   bool open(const std::string& window) { return !xdo.visibleWindow(QString::fromStdString("^" + window + "$")).empty(); }
   bool aOpen() { return !xdo.visibleWindow("^--UNTITLED--$").empty(); }
 
-  pel::test::Desk desk;
-  pel::test::TempRoot& root = desk.root();
-  const std::string work = desk.work();
-  pel::test::Xdo xdo{desk.display()};
-  std::unique_ptr<pel::test::EditorLink> link;
-  std::unique_ptr<Program> editor;
   std::string a, b;
   pel::test::WindowClicks clicks{xdo};
-  QProcessEnvironment env;
 };
 
 // A's Save dialog cancelled with Escape, or its pelstore killed: the save is
@@ -96,7 +76,8 @@ TEST_F(SaveCancelledOnDisplay, AfterTheSaveDialogIsCancelledOrPelstoreKilledStor
     const std::string dialog = closeAWithYes();
     ASSERT_FALSE(dialog.empty()) << "A's Save dialog shows";
     if (killed) {
-      const int pid = std::stoi(xdo.run({"getwindowpid", QString::fromStdString(dialog)}));
+      const int pid = xdo.pidOf(dialog);
+      ASSERT_GT(pid, 0) << "the dialog says whose it is";
       ASSERT_EQ(::kill(pid, SIGKILL), 0);
     } else {
       focus(dialog);

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <memory>
 #include <sstream>
 
 #include "desk.h"
+#include "editor_desk_test.h"
 #include "editor_link.h"
 #include "file_bytes.h"
 #include "programs.h"
@@ -27,22 +27,8 @@ using pel::test::Program;
 using pel::test::readFile;
 using pel::test::waitFor;
 
-class TwoSavesOnClose : public ::testing::Test {
+class TwoSavesOnClose : public pel::test::EditorDeskTest {
  protected:
-  void SetUp() override {
-    if (!desk.ready()) return;
-    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
-    ASSERT_TRUE(link->connected());
-    env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
-  }
-  void TearDown() override {
-    editor.reset();
-    link.reset();
-  }
-
-  static QString exactly(const std::string& name) {
-    return "^" + QRegularExpression::escape(QString::fromStdString(name)) + "$";
-  }
   // Every visible window whose name matches the pattern, now.
   std::vector<std::string> visibleWindows(const QString& pattern) {
     std::istringstream ids(xdo.search({"--onlyvisible", "--name", pattern}));
@@ -86,14 +72,7 @@ class TwoSavesOnClose : public ::testing::Test {
     xdo.run({"key", "Return"});
   }
 
-  pel::test::Desk desk;
-  pel::test::TempRoot& root = desk.root();
-  const std::string work = desk.work();
-  pel::test::Xdo xdo{desk.display()};
-  std::unique_ptr<pel::test::EditorLink> link;
-  std::unique_ptr<Program> editor;
   pel::test::WindowClicks clicks{xdo};
-  QProcessEnvironment env;
 };
 
 TEST_F(TwoSavesOnClose, ASecondYesWhileTheFirstSaveDialogIsUpSavesEachWindowToItsOwnFile) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "desk.h"
+#include "editor_desk_test.h"
 #include "editor_link.h"
 #include "file_bytes.h"
 #include "programs.h"
@@ -23,26 +24,14 @@ using pel::test::Program;
 using pel::test::readFile;
 using pel::test::waitFor;
 
-class WindowKeysOnDisplay : public ::testing::Test {
+class WindowKeysOnDisplay : public pel::test::EditorDeskTest {
  protected:
-  void SetUp() override {
-    if (!desk.ready()) return;
-    link = std::make_unique<pel::test::EditorLink>(desk.bus().address());
-    ASSERT_TRUE(link->connected());
-    env = desk.env().without({"PELMORA_UI_SCRIPT", "PELMORA_MODAL", "PELMORA_LINK_TIMEOUT_MS"});
-  }
-  void TearDown() override {
-    editor.reset();
-    link.reset();
-  }
-
   // The editor on `file` of the work folder; its window, focused, the caret
   // at the end of the text.
   std::string startOn(const std::string& file) {
     editor = std::make_unique<Program>("pelhost.exe", QStringList{QString::fromStdString(dos(work + "/" + file))},
                                        work, env);
-    const QString caption = QString::fromStdString(dos(work + "/" + file));
-    const std::string window = xdo.windowNamed("^" + QRegularExpression::escape(caption) + "$");
+    const std::string window = xdo.windowNamed(exactly(dos(work + "/" + file)));
     if (window.empty()) return window;
     focus(window);
     xdo.run({"key", "ctrl+End"});
@@ -57,13 +46,6 @@ class WindowKeysOnDisplay : public ::testing::Test {
   }
   std::string uiLog() { return root.readFile(work + "/ui.log"); }
 
-  pel::test::Desk desk;
-  pel::test::TempRoot& root = desk.root();
-  const std::string work = desk.work();
-  pel::test::Xdo xdo{desk.display()};
-  std::unique_ptr<pel::test::EditorLink> link;
-  QProcessEnvironment env;
-  std::unique_ptr<Program> editor;
 };
 
 TEST_F(WindowKeysOnDisplay, CtrlSSavesThroughTheStartMenuAndCtrlNOpensAWindow) {
