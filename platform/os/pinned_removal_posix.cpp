@@ -81,6 +81,37 @@ Result<Parent> openParent(const std::vector<std::string>& names) {
   return Parent{std::move(at), std::nullopt};
 }
 
+// The last name of a full path as its folder holds it: the folder opened
+// from "/" down without following a link, and what the name is there (a link
+// not followed); or, in `outcome`, why there is nothing to remove.
+struct Named {
+  Fd folder;
+  std::string name;
+  struct stat st {};
+  std::optional<Pinned> outcome;
+};
+
+Result<Named> lookUp(const std::string& realHostPath) {
+  const std::vector<std::string> names = namesOf(realHostPath);
+  if (!realHostPath.starts_with('/') || !wellFormed(names)) {
+    return Error{err::BadFileNameOrNumber, realHostPath + ": not a full path with every link resolved"};
+  }
+  Result<Parent> parent = openParent(names);
+  if (!parent) return parent.error();
+  Named named;
+  if (parent->fault) {
+    named.outcome = parent->fault;
+    return named;
+  }
+  named.folder = std::move(parent->fd);
+  named.name = names.back();
+  if (::fstatat(named.folder.get(), named.name.c_str(), &named.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return fromErrno(errno, realHostPath);
+    named.outcome = Pinned::Missing;
+  }
+  return named;
+}
+
 Result<std::string> readAll(int fd, const std::string& path) {
   std::string bytes;
   char buffer[65536];
@@ -99,21 +130,12 @@ Result<std::string> readAll(int fd, const std::string& path) {
 }  // namespace
 
 Result<Pinned> removeFilePinned(const std::string& realHostPath, const StillTheOne& stillTheOne) {
-  const std::vector<std::string> names = namesOf(realHostPath);
-  if (!realHostPath.starts_with('/') || !wellFormed(names)) {
-    return Error{err::BadFileNameOrNumber, realHostPath + ": not a full path with every link resolved"};
-  }
-  Result<Parent> parent = openParent(names);
-  if (!parent) return parent.error();
-  if (parent->fault) return *parent->fault;
-  const int folder = parent->fd.get();
-  const std::string& name = names.back();
-
-  struct stat named {};
-  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return Pinned::Missing;
-    return fromErrno(errno, realHostPath);
-  }
+  Result<Named> found = lookUp(realHostPath);
+  if (!found) return found.error();
+  if (found->outcome) return *found->outcome;
+  const int folder = found->folder.get();
+  const std::string& name = found->name;
+  const struct stat& named = found->st;
   if (!S_ISREG(named.st_mode)) return Pinned::Changed;
   Fd file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
@@ -144,21 +166,12 @@ Result<Pinned> removeFilePinned(const std::string& realHostPath, const StillTheO
 }
 
 Result<Pinned> removeFolderPinned(const std::string& realHostPath) {
-  const std::vector<std::string> names = namesOf(realHostPath);
-  if (!realHostPath.starts_with('/') || !wellFormed(names)) {
-    return Error{err::BadFileNameOrNumber, realHostPath + ": not a full path with every link resolved"};
-  }
-  Result<Parent> parent = openParent(names);
-  if (!parent) return parent.error();
-  if (parent->fault) return *parent->fault;
-  const int folder = parent->fd.get();
-  const std::string& name = names.back();
-
-  struct stat named {};
-  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return Pinned::Missing;
-    return fromErrno(errno, realHostPath);
-  }
+  Result<Named> found = lookUp(realHostPath);
+  if (!found) return found.error();
+  if (found->outcome) return *found->outcome;
+  const int folder = found->folder.get();
+  const std::string& name = found->name;
+  const struct stat& named = found->st;
   if (S_ISLNK(named.st_mode)) return Pinned::ThroughLink;
   if (!S_ISDIR(named.st_mode)) return Pinned::Changed;
   if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
