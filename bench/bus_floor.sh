@@ -25,11 +25,7 @@ done
 . "$here/common.sh"
 
 private_bus
-python3 - "$work/large.txt" <<'PY'
-import sys
-line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
-open(sys.argv[1], "wb").write((line * (60000000 // len(line) + 1))[:60000000])
-PY
+document "$work/large.txt" 60000000
 floor="$build/bench/bus_floor_bench"
 for server in raw libdbus standin; do
   case $server in

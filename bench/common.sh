@@ -4,6 +4,9 @@
 #   private_bus          # a dbus-daemon of the run's own, DBUS_SESSION_BUS_ADDRESS exported
 #   virtual_display      # an Xvfb of the run's own at 96 dpi, DISPLAY exported
 #   wait_for_name NAME   # until NAME has an owner on the run's bus (10 s at most)
+#   start_editor [ARG]   # the medium's editor on the run's bus ($editor), its splash passed
+#   topic Poke ss text2 '?'   # a call to the editor's topic through busctl
+#   document FILE BYTES  # lines of text ended by CR LF, cut at BYTES
 #   letters_desk         # both of the above, a machine root and HOME of the run's own,
 #                        # and $work/docs (twelve letters) made the current folder
 #   some_program & pids+=("$!")
@@ -44,6 +47,30 @@ has_owner() {
 }
 
 wait_for_name() { for _ in $(seq 200); do has_owner "$1" && return 0; sleep 0.05; done; return 1; }
+
+bus() { busctl --address="$DBUS_SESSION_BUS_ADDRESS" "$@"; }
+topic() { bus call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic "$@"; }
+
+# The editor of $build's medium, started with the arguments given, until its
+# link is offered and its splash has passed and the first window opened.
+start_editor() {
+  "$build/medium/pelhost.exe" "$@" 2>/dev/null &
+  editor=$!
+  pids+=("$editor")
+  wait_for_name org.pelmora.dde.Pelhost
+  sleep 4.5  # the splash passes and the first window opens
+}
+
+# A document as the benchmarks type or paste it: one line of text ended by
+# CR LF again and again, cut at BYTES.
+document() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
+n = int(sys.argv[2])
+open(sys.argv[1], "wb").write((line * (n // len(line) + 1))[:n])
+PY
+}
 
 # The desk the start-up figures are taken on: a virtual display, a bus, a
 # machine root and HOME of the run's own, no answer seam, and the current

@@ -23,11 +23,7 @@ mkdir -p "$work/docs"
 cd "$work/docs"
 
 
-"$build/medium/pelhost.exe" 2>/dev/null &
-editor=$!
-pids+=("$editor")
-wait_for_name org.pelmora.dde.Pelhost
-sleep 4.5  # the splash passes and the first window opens
+start_editor
 
 ratio() {
   python3 - "$1" "$2" "$3" "$4" <<'PY'
@@ -77,11 +73,7 @@ for i in range(10):
     open(f"doc{i}.txt", "wb").write((line * 800)[:32767].encode())
 PY
 # The first document comes from the command line, the other nine by pokes.
-"$build/medium/pelhost.exe" "Z:$work/docs/doc0.txt" 2>/dev/null &
-editor=$!
-pids+=("$editor")
-wait_for_name org.pelmora.dde.Pelhost
-sleep 4.5
+start_editor "Z:$work/docs/doc0.txt"
 for i in $(seq 1 9); do
   busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic \
     Poke ss text2 "Z:$work/docs/doc$i.txt" >/dev/null

@@ -80,23 +80,11 @@ unset PELMORA_UI_LOG PELMORA_LINK_TIMEOUT_MS PRINTER LPDEST
 mkdir -p "$work/docs"
 cd "$work/docs"
 
-# A document of 32767 bytes: lines of text ended by CR LF.
-python3 - "$work/docs/doc.txt" <<'PY'
-import sys
-line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
-data = (line * (32767 // len(line) + 1))[:32767]
-open(sys.argv[1], "wb").write(data)
-PY
+document "$work/docs/doc.txt" 32767
 doc="Z:$work/docs/doc.txt"
 
-bus() { busctl --address="$DBUS_SESSION_BUS_ADDRESS" "$@"; }
-topic() { bus call org.pelmora.dde.Pelhost /Form2 org.pelmora.dde.Topic "$@"; }
 
-"$build/medium/pelhost.exe" "$doc" 2>/dev/null &
-editor=$!
-pids+=("$editor")
-wait_for_name org.pelmora.dde.Pelhost
-sleep 4.5  # the splash passes and the document's window opens
+start_editor "$doc"
 topic Poke ss text2 '?' >/dev/null
 topic Poke ss text2 '?GetFileName' >/dev/null
 [[ $(topic Request s text1) == "s \"$doc\"" ]] || { echo "the editor did not open $doc" >&2; exit 1; }

@@ -36,12 +36,7 @@ unset PELMORA_UI_SCRIPT PELMORA_UI_LOG PELMORA_LINK_TIMEOUT_MS
 export QT_QPA_PLATFORM=xcb
 
 bytes=60000000
-python3 - "$work/paste.txt" "$bytes" <<'PY'
-import sys
-line = b"The quick brown fox jumps over the lazy dog 0123456789.\r\n"
-n = int(sys.argv[2])
-open(sys.argv[1], "wb").write((line * (n // len(line) + 1))[:n])
-PY
+document "$work/paste.txt" "$bytes"
 { cat "$work/paste.txt"; printf '\r\n'; } >"$work/paste.line"
 "$build/bench/clipboard_owner" "$work/paste.txt" >"$work/clipboard" &
 pids+=("$!")

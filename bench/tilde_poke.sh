@@ -25,11 +25,7 @@ cd "$work"
 samples=$work/samples
 : >"$samples"
 for round in 1 2 3; do
-  "$build/medium/pelhost.exe" 2>/dev/null &
-  editor=$!
-  pids+=("$editor")
-  wait_for_name org.pelmora.dde.Pelhost
-  sleep 4.5  # the splash passes and the first window opens
+  start_editor
   for k in 1 2 3 4; do
     n=$((round * 4 + k - 4))
     for kind in alias long; do
