@@ -65,6 +65,18 @@ Journal::LeftBehind Journal::takeLeftBehind(const std::string& root, int room) {
     if (file.starts_with(".") || !file.ends_with(EntrySuffix)) continue;
     const std::string editor = editorOf(file);
     if (editor == m_name || isRunning(editor)) continue;
+    // Only its first bytes tell whose it is: an entry of another machine
+    // root, or one that waits for room, is not read whole (it may hold a
+    // paste of many megabytes) and is left to the editor that takes it.
+    auto leftAlone = [&](const std::string& owner) {
+      if (owner == root && static_cast<int>(found.taken.size()) < room) return false;
+      if (owner == root) ++found.waiting;
+      keepsEntries[editor] = true;
+      return true;
+    };
+    pel::Result<std::string> head = m_folder.read(file, EntryHeadBytes);
+    const std::optional<std::string> owner = head ? entryRoot(*head) : std::nullopt;
+    if (owner && leftAlone(*owner)) continue;
     pel::Result<std::string> bytes = m_folder.read(file);
     std::optional<JournalEntry> entry = bytes ? decodeEntry(*bytes) : std::nullopt;
     if (!entry) {
@@ -72,11 +84,7 @@ Journal::LeftBehind Journal::takeLeftBehind(const std::string& root, int room) {
       if (m_folder.rename(file, aside)) found.setAside.push_back(m_folder.path() + "/" + aside);
       continue;
     }
-    if (entry->root != root || static_cast<int>(found.taken.size()) >= room) {
-      if (entry->root == root) ++found.waiting;
-      keepsEntries[editor] = true;
-      continue;
-    }
+    if (!owner && leftAlone(entry->root)) continue;
     // Taken over by renaming: of two editors starting at once, one gets it.
     const std::string mine = m_name + ".r" + std::to_string(++m_taken) + std::string(EntrySuffix);
     if (!m_folder.rename(file, mine)) continue;

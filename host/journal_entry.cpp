@@ -63,6 +63,14 @@ std::string encodeEntry(const JournalEntry& e) {
   return out;
 }
 
+std::optional<std::string> entryRoot(std::string_view head) {
+  Reader r(head);
+  if (!r.heading()) return std::nullopt;
+  std::optional<std::string> root = r.field("root");
+  if (!root || root->empty()) return std::nullopt;
+  return root;
+}
+
 std::optional<JournalEntry> decodeEntry(std::string_view bytes) {
   Reader r(bytes);
   JournalEntry e;

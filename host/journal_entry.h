@@ -16,6 +16,7 @@
 // Each <bytes> is followed by one LF; lengths are in bytes, in decimal. A
 // text that does not read so in every part is no entry.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,12 @@ struct JournalEntry {
 
 std::string encodeEntry(const JournalEntry& entry);
 std::optional<JournalEntry> decodeEntry(std::string_view bytes);
+// The machine root an entry names, from its first bytes (the heading and the
+// root field); nothing when they do not read so, or are not all there.
+std::optional<std::string> entryRoot(std::string_view head);
+
+// How many of an entry's first bytes hold its heading and root field: a root
+// is a host path, at most PATH_MAX bytes long.
+constexpr std::size_t EntryHeadBytes = 8192;
 
 }  // namespace pelhost

@@ -17,6 +17,7 @@
 //   folder->write("a.entry", bytes);
 //   auto lock = state::ProcessLock::take(*folder, "a.lock");
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ class Folder {
   // The bytes of `file`: 53 when it is missing, 70 when it is not the user's
   // own regular file or is a link.
   Result<std::string> read(std::string_view file) const;
+  // The same, its first `most` bytes at the most.
+  Result<std::string> read(std::string_view file, std::size_t most) const;
   // The names of the folder's regular files of this user, sorted.
   std::vector<std::string> names() const;
   // Removes `file` (53 when it is missing).

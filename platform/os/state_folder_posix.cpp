@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -119,13 +120,17 @@ Status Folder::write(std::string_view file, std::string_view bytes) const {
 }
 
 Result<std::string> Folder::read(std::string_view file) const {
+  return read(file, std::numeric_limits<std::size_t>::max());
+}
+
+Result<std::string> Folder::read(std::string_view file, std::size_t most) const {
   if (!plainName(file)) return Error{err::BadFileNameOrNumber, std::string(file)};
   Result<int> fd = openOwn(m_path, file, O_RDONLY);
   if (!fd) return fd.error();
   std::string bytes;
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+  while (bytes.size() < most) {
+    const ssize_t n = ::read(*fd, buffer, std::min(sizeof buffer, most - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int e = errno;
