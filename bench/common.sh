@@ -19,6 +19,9 @@
 
 export PYTHONPATH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}
 work=$(mktemp -d)
+# The editor's journal of the run's own: what editors of other runs, or the
+# user's, left behind is not the run's to read.
+export XDG_STATE_HOME=$work/state
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

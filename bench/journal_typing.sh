@@ -13,7 +13,6 @@ build=$(cd "${1:-$here/../build}" && pwd)
 chars=${2:-3000}
 . "$here/common.sh"
 letters_desk
-export XDG_STATE_HOME=$work/state
 doc=$work/docs/big.txt
 python3 -c "import sys; sys.stdout.write(('x' * 62 + '\r\n') * 500)" >"$doc"  # 32000 bytes
 keys=$(python3 -c "print('abcdefghij' * ($chars // 10))")
